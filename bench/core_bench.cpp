@@ -1,0 +1,90 @@
+// Figures for the core on a generated one-million-line report with a heading every 60
+// lines: loading, the heading removal and the whole conversion.
+
+#include "DeleteHeaders.h"
+#include "LineList.h"
+#include "Page.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kLines = 1'000'000;
+constexpr std::size_t kPage = 60;
+
+const std::string kHeading = "                 WINTER SERIES 10K\r\n"
+                             "Place Name                    Age S Town         Time\r\n"
+                             "===== ======================= === = ============ =======\r\n";
+
+std::string makeReport(std::size_t lines) {
+    std::string text;
+    text.reserve(lines * 62);
+    char row[96];
+    for (std::size_t i = 0; i < lines;) {
+        if (i % kPage == 0) {
+            text += kHeading;
+            i += 3;
+            continue;
+        }
+        std::snprintf(row, sizeof row, "%5zu %-23s %3zu %c %-12s %7s\n", i, "Runner Invented-Name",
+                      20 + i % 50, i % 2 ? 'F' : 'M', "Harbourtown", "41:07");
+        text += row; // LF-only rows make loading do real work
+        ++i;
+    }
+    return text;
+}
+
+const std::string& reportPath() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "talvora-bench.rpt").string();
+        std::ofstream(p, std::ios::binary) << makeReport(kLines);
+        return p;
+    }();
+    return path;
+}
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) {
+        report::LineList l;
+        l.loadFromFile(reportPath());
+        benchmark::DoNotOptimize(l.count());
+    }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteHeaders(benchmark::State& state) {
+    report::LineList loaded;
+    loaded.loadFromFile(reportPath());
+    const report::LineList header(kHeading);
+    for (auto _ : state) {
+        state.PauseTiming();
+        report::LineList l = loaded;
+        state.ResumeTiming();
+        report::DeleteHeaders(l, header);
+        benchmark::DoNotOptimize(l.count());
+    }
+}
+BENCHMARK(BM_DeleteHeaders)->Unit(benchmark::kMillisecond);
+
+void BM_WholeConversion(benchmark::State& state) {
+    const std::string page = (std::filesystem::temp_directory_path() / "talvora-bench.html").string();
+    const report::LineList header(kHeading);
+    for (auto _ : state) {
+        report::LineList l;
+        l.loadFromFile(reportPath());
+        report::DeleteHeaders(l, header);
+        report::WrapPage(l);
+        l.saveToFile(page);
+    }
+    std::filesystem::remove(page);
+}
+BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

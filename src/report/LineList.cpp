@@ -1,0 +1,266 @@
+#include "LineList.h"
+
+#include "Errors.h"
+#include "FileIo.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace report {
+
+namespace {
+
+constexpr std::string_view kBreak = "\r\n";
+
+// Turns a stream of raw bytes into CR LF text, chunk by chunk, so that a CR at the end
+// of one chunk still pairs with an LF at the start of the next.
+class BreakNormalizer {
+public:
+    explicit BreakNormalizer(std::string& out) : out_(out) {}
+
+    // Returns false once a NUL ended the text.
+    bool feed(const char* p, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n) {
+            if (pendingCr_) {
+                pendingCr_ = false;
+                out_ += kBreak;
+                if (p[i] == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            std::size_t j = i;
+            while (j < n && !kSpecial[static_cast<unsigned char>(p[j])]) {
+                ++j;
+            }
+            out_.append(p + i, j - i);
+            if (j == n) {
+                break;
+            }
+            if (p[j] == '\0') {
+                return false;
+            }
+            if (p[j] == '\n') {
+                out_ += kBreak;
+            } else {
+                pendingCr_ = true;
+            }
+            i = j + 1;
+        }
+        return true;
+    }
+
+    void finish() {
+        if (pendingCr_) {
+            out_ += kBreak;
+            pendingCr_ = false;
+        }
+    }
+
+private:
+    static constexpr std::array<bool, 256> kSpecial = [] {
+        std::array<bool, 256> t{};
+        t['\0'] = t['\r'] = t['\n'] = true;
+        return t;
+    }();
+
+    std::string& out_;
+    bool pendingCr_ = false;
+};
+
+} // namespace
+
+std::string normalizeBreaks(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    BreakNormalizer n(out);
+    n.feed(bytes.data(), bytes.size());
+    n.finish();
+    return out;
+}
+
+LineList::LineList(std::string text) : text_(std::move(text)) { reindex(); }
+
+void LineList::reindex() {
+    starts_.clear();
+    if (text_.empty()) {
+        return;
+    }
+    const char* base = text_.data();
+    const std::size_t size = text_.size();
+    starts_.push_back(0);
+    std::size_t pos = 0;
+    while (pos < size) {
+        const void* hit = std::memchr(base + pos, '\n', size - pos);
+        if (!hit) {
+            break;
+        }
+        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        pos = lf + 1;
+        if (lf > 0 && base[lf - 1] == '\r' && pos < size) {
+            starts_.push_back(pos);
+        }
+    }
+}
+
+std::string_view LineList::fullLine(std::size_t i) const {
+    const std::size_t begin = starts_[i];
+    std::size_t end = startOf(i + 1);
+    if (i + 1 < starts_.size() || trailingBreak()) {
+        end -= kBreak.size();
+    }
+    return std::string_view(text_).substr(begin, end - begin);
+}
+
+std::string_view LineList::line(std::size_t i) const { return fullLine(i).substr(0, kReadLimit); }
+
+bool LineList::trailingBreak() const {
+    return text_.size() >= 2 && text_.compare(text_.size() - 2, 2, kBreak) == 0;
+}
+
+void LineList::insert(std::size_t i, std::string_view s) {
+    const bool lineExists = i < count() || text_.empty() || trailingBreak();
+    if (s.find('\n') != std::string_view::npos) {
+        // A string holding breaks adds several lines; count them the slow way.
+        if (lineExists) {
+            text_.insert(startOf(i), std::string(s) + std::string(kBreak));
+        } else {
+            text_.append(kBreak).append(s);
+        }
+        reindex();
+        return;
+    }
+    if (lineExists) {
+        const std::size_t at = startOf(i);
+        text_.insert(at, s.size() + kBreak.size(), '\0');
+        std::memcpy(text_.data() + at, s.data(), s.size());
+        std::memcpy(text_.data() + at + s.size(), kBreak.data(), kBreak.size());
+        const std::size_t grown = s.size() + kBreak.size();
+        for (std::size_t k = i; k < starts_.size(); ++k) {
+            starts_[k] += grown;
+        }
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i), at);
+    } else {
+        const std::size_t at = text_.size() + kBreak.size();
+        text_.append(kBreak).append(s);
+        // An empty line appended this way only leaves a trailing break: no new line.
+        if (!s.empty()) {
+            starts_.push_back(at);
+        }
+    }
+}
+
+void LineList::remove(std::size_t i) {
+    const std::size_t begin = starts_[i];
+    // The last line without a break after it goes alone; the break before it stays.
+    const std::size_t end = startOf(i + 1);
+    text_.erase(begin, end - begin);
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t k = i; k < starts_.size(); ++k) {
+        starts_[k] -= end - begin;
+    }
+}
+
+void LineList::clear() {
+    text_.clear();
+    starts_.clear();
+}
+
+void LineList::setText(std::string text) {
+    text_ = std::move(text);
+    reindex();
+}
+
+void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n) {
+    if (firsts.empty() || n == 0) {
+        return;
+    }
+    std::string out;
+    out.reserve(text_.size());
+    std::vector<std::size_t> starts;
+    starts.reserve(starts_.size());
+    std::size_t line = 0;
+    std::size_t removed = 0;
+    auto keep = [&](std::size_t upTo) {
+        const std::size_t from = startOf(line);
+        out.append(text_, from, startOf(upTo) - from);
+        for (; line < upTo; ++line) {
+            starts.push_back(starts_[line] - removed);
+        }
+    };
+    for (const std::size_t first : firsts) {
+        keep(first);
+        removed += startOf(first + n) - startOf(first);
+        line = first + n;
+    }
+    keep(starts_.size());
+    text_ = std::move(out);
+    starts_ = std::move(starts);
+}
+
+void LineList::loadFromFile(const std::string& path, std::size_t capacity) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw EFOpenError(path);
+    }
+    try {
+        loadFromFd(fd, path, capacity);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        throw EFOpenError(name);
+    }
+    std::string out;
+    if (S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        out.reserve(std::min(size + size / 16 + 16, capacity + 16));
+    }
+    BreakNormalizer normalizer(out);
+    std::string chunk(std::size_t{1} << 20, '\0');
+    bool more = true;
+    while (more) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw EFOpenError(name);
+        }
+        if (n == 0) {
+            break;
+        }
+        more = normalizer.feed(chunk.data(), static_cast<std::size_t>(n));
+        if (out.size() > capacity) {
+            throw EInvalidOperation("Text exceeds memo capacity");
+        }
+    }
+    normalizer.finish();
+    if (out.size() > capacity) {
+        throw EInvalidOperation("Text exceeds memo capacity");
+    }
+    text_ = std::move(out);
+    reindex();
+}
+
+void LineList::saveToFile(const std::string& path, bool replace) const {
+    writeFileAtomically(path, text_, replace);
+}
+
+void LineList::writeToFd(int fd) const { writeAll(fd, text_); }
+
+} // namespace report

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+// The text of one text area: bytes, lines separated by CR LF. Count leaves out an
+// empty last line, so "A\r\nB" and "A\r\nB\r\n" both hold two lines; whether the
+// text ends with a break is part of its state and decides how appended lines join.
+class LineList {
+public:
+    // A line is read back at most this long; the text keeps the whole line.
+    static constexpr std::size_t kReadLimit = 4096;
+    // Loading refuses a larger text. A million-line report is about 80 MB; the window
+    // holds roughly three to four times the bytes, so this keeps it well under a
+    // gigabyte on an ordinary desktop.
+    static constexpr std::size_t kDefaultCapacity = std::size_t{128} << 20;
+
+    LineList() = default;
+    explicit LineList(std::string text);
+
+    std::size_t count() const { return starts_.size(); }
+    // Line i without its break, cut to kReadLimit bytes. Requires i < count().
+    std::string_view line(std::size_t i) const;
+    // The whole line, however long. Requires i < count().
+    std::string_view fullLine(std::size_t i) const;
+
+    void insert(std::size_t i, std::string_view s);
+    void append(std::string_view s) { insert(count(), s); }
+    void remove(std::size_t i);
+    void clear();
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    bool trailingBreak() const;
+
+    // Replaces the text with the file's bytes, line breaks made CR LF, up to the first
+    // NUL. Throws EFOpenError, or EInvalidOperation when the text would exceed capacity;
+    // on any throw the list keeps its text. The path "-" is not special here.
+    void loadFromFile(const std::string& path, std::size_t capacity = kDefaultCapacity);
+    // Reads an open descriptor to its end, as loadFromFile does; name is for messages.
+    void loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity);
+    // Writes the text to path without ever leaving a half-written page: a new file
+    // beside it is written, flushed and renamed over the old one. Throws EFCreateError
+    // or EWriteError; on a throw an existing file is as it was. With replace false an
+    // existing file is refused (EFCreateError) rather than replaced.
+    void saveToFile(const std::string& path, bool replace = true) const;
+    // Writes the text to an open descriptor (standard output). Throws EWriteError.
+    void writeToFd(int fd) const;
+
+    // Removes the byte ranges [starts of line first[i], start of line first[i]+n) for
+    // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.
+    void removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n);
+
+private:
+    std::size_t startOf(std::size_t i) const { return i < starts_.size() ? starts_[i] : text_.size(); }
+    void reindex();
+
+    std::string text_;
+    std::vector<std::size_t> starts_; // byte offset of each counted line
+};
+
+// Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
+// CR LF; stops at the first NUL. Exposed for tests and the command line.
+std::string normalizeBreaks(std::string_view bytes);
+
+} // namespace report

@@ -1,0 +1,194 @@
+#include "LineList.h"
+#include "Page.h"
+#include "Run.h"
+
+#include "../report/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kTool = RPT2HTML_PATH;
+const std::string kExample = std::string(EXAMPLES_DIR) + "/week12.rpt";
+
+std::string pageOf(const std::string& reportText) {
+    report::LineList page(reportText);
+    report::WrapPage(page);
+    return page.text();
+}
+
+std::string lines(std::initializer_list<std::string> ls) {
+    std::string s;
+    for (const auto& l : ls) {
+        s += l + "\r\n";
+    }
+    return s;
+}
+
+// A small two-page report: heading of three lines, on page 2 twice in a row.
+const std::string kHead = lines({"CLIFFTOP 5K", "Place Name", "===== ===="});
+const std::string kPage1 = kHead + lines({"1 Ada Brisk", "2 Ben Crag", "3 Cy Dune", "4 Di Elm",
+                                          "5 Ed Fern", "6 Flo Gale", "7 Gus Holt", "8 Hal Ivy",
+                                          "9 Ida Jute", "10 Jo Kerr", "11 Kit Lane"});
+const std::string kReport = kPage1 + kHead + lines({"12 Lu Moss"}) + kHead + kHead +
+                            lines({"13 Mo Nash"});
+
+} // namespace
+
+TEST(Rpt2html, WritesThePageBesideTheReport) {
+    TempDir dir;
+    const std::string rpt = dir.write("race.2026.rpt", kReport);
+    const auto r = run({kTool, rpt});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(dir.file("race.2026.html")), pageOf(kReport)); // no option: nothing removed
+}
+
+TEST(Rpt2html, RemovesTheMarkedHeading) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", kReport);
+    const std::string headerFile = dir.write("head.txt", "CLIFFTOP 5K\nPlace Name\n===== ====");
+    const std::string allGone = kPage1 + lines({"12 Lu Moss", "13 Mo Nash"});
+    const std::string oneRun = kPage1 + lines({"12 Lu Moss"}) + kHead + lines({"13 Mo Nash"});
+    struct Case {
+        std::vector<std::string> options;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {{"--header-lines", "1-3"}, allGone},
+        {{"--header-file", headerFile}, allGone},
+        {{"--header-lines", "1-3", "--once"}, oneRun},
+        {{"--header-lines", "4-4"}, kReport}, // "1 Ada Brisk" recurs nowhere
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool, "-f", "-o", "-"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(rpt);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, pageOf(c.body)) << c.options[0];
+    }
+}
+
+TEST(Rpt2html, ConvertsTheExampleToOneHeading) {
+    TempDir dir;
+    const auto r = run({kTool, "--header-lines", "1-6", "-o", dir.file("week12.html"), kExample});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readFile(dir.file("week12.html"));
+    std::size_t copies = 0;
+    for (auto at = page.find("HARBOR LIGHTS 10K"); at != std::string::npos;
+         at = page.find("HARBOR LIGHTS 10K", at + 1)) {
+        ++copies;
+    }
+    EXPECT_EQ(copies, 1u);
+    EXPECT_NE(page.find("Smith &amp; Sons RC"), std::string::npos);
+    EXPECT_NE(page.find("O\x92" "Dare"), std::string::npos);
+}
+
+TEST(Rpt2html, ReadsStandardInputAndWritesStandardOutput) {
+    const auto r = run({kTool, "--header-lines", "1-3", "-"}, "CLIFFTOP 5K\nPlace Name\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: header lines 1-3 lie beyond the end of standard input (2 lines)\n");
+
+    const std::string lf = "A & B\nC\n";
+    const auto ok = run({kTool, "-"}, lf);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, pageOf("A & B\r\nC\r\n"));
+}
+
+TEST(Rpt2html, NeverReplacesAPageUnasked) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "new\r\n");
+    const std::string page = dir.write("r.html", "old page");
+    ::chmod(page.c_str(), 0604);
+    auto r = run({kTool, rpt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: " + page + " already exists; use -f to replace it\n");
+    EXPECT_EQ(readFile(page), "old page");
+
+    r = run({kTool, "-f", rpt});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(page), pageOf("new\r\n"));
+    struct stat st {};
+    ::stat(page.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST(Rpt2html, ErrorsNameTheFile) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "x\r\n");
+    const std::string missing = dir.file("missing.rpt");
+    const std::string noFolder = dir.file("none/p.html");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{missing}, "rpt2html: Cannot open file " + missing + "\n"},
+        {{dir.path().string()}, "rpt2html: Cannot open file " + dir.path().string() + "\n"},
+        {{"-o", noFolder, rpt}, "rpt2html: Cannot create file " + noFolder + "\n"},
+        {{"-f", "-o", rpt, rpt},
+         "rpt2html: the page " + rpt + " is the report itself; choose another with -o\n"},
+        {{"--header-file", missing, "-o", "-", rpt}, "rpt2html: Cannot open file " + missing + "\n"},
+        {{"--header-lines", "2-9", "-o", "-", rpt},
+         "rpt2html: header lines 2-9 lie beyond the end of " + rpt + " (1 lines)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readFile(rpt), "x\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
+}
+
+TEST(Rpt2html, AFullDiskLeavesNoPage) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", std::string(200000, 'x'));
+    const std::string page = dir.write("r.html", "old page");
+    // A file-size limit makes the write stop short; the command must say so.
+    const auto r = run({"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" -f \"$1\"", kTool, rpt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: Stream write error\n");
+    EXPECT_EQ(readFile(page), "old page");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+    const auto full = run({"/bin/sh", "-c", "exec \"$0\" -o - \"$1\" > /dev/full", kTool, rpt});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "rpt2html: Stream write error\n");
+}
+
+TEST(Rpt2html, UsageHelpAndVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2},
+        {{"--header-lines", "3", "r.rpt"}, 2},
+        {{"--header-lines", "0-2", "r.rpt"}, 2},
+        {{"--header-lines", "5-2", "r.rpt"}, 2},
+        {{"--header-lines", "1-2", "--header-file", "h", "r.rpt"}, 2},
+        {{"--bogus", "r.rpt"}, 2},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("usage: rpt2html"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_NE(r.out.find("rpt2html"), std::string::npos);
+        }
+    }
+}

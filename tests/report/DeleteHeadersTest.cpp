@@ -1,0 +1,176 @@
+#include "DeleteHeaders.h"
+#include "LineList.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using report::DeleteHeaders;
+using report::LineList;
+
+namespace {
+
+std::string join(const std::vector<std::string>& lines, bool trailingBreak) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size() || trailingBreak) {
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+// The scan told step by step with nothing but line-list operations: the reference
+// the one-pass version must agree with.
+std::size_t stepByStep(LineList& rep, const LineList& header) {
+    const std::size_t h = header.count();
+    if (h == 0) {
+        return 0;
+    }
+    std::size_t k = 13;
+    while (true) {
+        ++k;
+        if (k + h > rep.count()) {
+            break;
+        }
+        bool match = rep.line(k) == header.line(0);
+        if (match) {
+            match = rep.line(k + h - 1) == header.line(h - 1);
+        }
+        if (match && h > 2) {
+            for (std::size_t j = 0; j <= h - 2; ++j) {
+                match = match && rep.line(k + j).substr(0, 75) == header.line(j).substr(0, 75);
+            }
+        }
+        if (match) {
+            for (std::size_t j = h; j-- > 0;) {
+                rep.remove(k + j);
+            }
+        }
+    }
+    return h;
+}
+
+std::vector<std::string> page1(std::size_t lines = 14) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lines; ++i) {
+        out.push_back("page one line " + std::to_string(i));
+    }
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::string kWide = std::string(75, '=');
+
+} // namespace
+
+TEST(DeleteHeaders, ScanRules) {
+    const std::vector<std::string> hd = {"RESULTS", "Place Name", "===== ===="};
+    struct Case {
+        const char* name;
+        std::vector<std::string> header;
+        std::vector<std::string> report;
+        bool trailingBreak;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a copy from line 14 goes", hd, page1() + hd + std::vector<std::string>{"1 Ann"}, true,
+         page1() + std::vector<std::string>{"1 Ann"}},
+        {"a copy starting at line 13 stays", hd, page1(13) + hd + std::vector<std::string>{"x"},
+         true, page1(13) + hd + std::vector<std::string>{"x"}},
+        {"a copy ending the report goes", hd, page1() + hd, false, page1()},
+        {"the first line must equal in full, also beyond column 75",
+         {kWide + "A", "x", kWide + "B"},
+         page1() + std::vector<std::string>{kWide + "a", "x", kWide + "B"}, true,
+         page1() + std::vector<std::string>{kWide + "a", "x", kWide + "B"}},
+        {"trailing spaces on the first line count", hd,
+         page1() + std::vector<std::string>{"RESULTS ", "Place Name", "===== ===="}, true,
+         page1() + std::vector<std::string>{"RESULTS ", "Place Name", "===== ===="}},
+        {"an inner line needs agree only on 75 characters",
+         {"T", kWide + "inner", "E"},
+         page1() + std::vector<std::string>{"T", kWide + "INNER and more", "E", "after"}, true,
+         page1() + std::vector<std::string>{"after"}},
+        {"an inner line that differs early stays",
+         {"T", "Place Name", "E"},
+         page1() + std::vector<std::string>{"T", "Place name", "E"}, true,
+         page1() + std::vector<std::string>{"T", "Place name", "E"}},
+        {"an inner line ending early does not agree",
+         {"T", "Place Name", "E"},
+         page1() + std::vector<std::string>{"T", "Place", "E"}, true,
+         page1() + std::vector<std::string>{"T", "Place", "E"}},
+        {"case matters", {"Results"}, page1() + std::vector<std::string>{"RESULTS"}, true,
+         page1() + std::vector<std::string>{"RESULTS"}},
+        {"with two lines both are compared whole",
+         {"T", kWide + "1"},
+         page1() + std::vector<std::string>{"T", kWide + "2"}, true,
+         page1() + std::vector<std::string>{"T", kWide + "2"}},
+        {"a copy right after a removed copy survives the run", hd, page1() + hd + hd, true,
+         page1() + hd},
+        {"one header line, three equal lines: first and third go",
+         {"RESULTS"},
+         page1() + std::vector<std::string>{"RESULTS", "RESULTS", "RESULTS"}, true,
+         page1() + std::vector<std::string>{"RESULTS"}},
+        {"a report shorter than 14 + h lines is left alone", hd, page1(10) + hd, true,
+         page1(10) + hd},
+    };
+    for (const auto& c : cases) {
+        LineList rep(join(c.report, c.trailingBreak));
+        const LineList header(join(c.header, true));
+        EXPECT_EQ(DeleteHeaders(rep, header), c.header.size()) << c.name;
+        EXPECT_EQ(rep.text(), join(c.expected, c.trailingBreak || c.expected.size() < c.report.size()))
+            << c.name;
+    }
+}
+
+TEST(DeleteHeaders, EmptyHeaderExaminesNothing) {
+    LineList rep(join(page1() + std::vector<std::string>{""}, true));
+    const std::string before = rep.text();
+    EXPECT_EQ(DeleteHeaders(rep, LineList()), 0u);
+    EXPECT_EQ(rep.text(), before);
+}
+
+TEST(DeleteHeaders, SecondRunTakesAdjacentCopiesAndThenNothing) {
+    const std::vector<std::string> hd = {"H1", "H2"};
+    LineList rep(join(page1() + hd + hd + std::vector<std::string>{"row"} + hd, true));
+    const LineList header(join(hd, false)); // no break after the last marked line: same block
+    DeleteHeaders(rep, header);
+    EXPECT_EQ(rep.text(), join(page1() + hd + std::vector<std::string>{"row"}, true));
+    DeleteHeaders(rep, header);
+    EXPECT_EQ(rep.text(), join(page1() + std::vector<std::string>{"row"}, true));
+    DeleteHeaders(rep, header);
+    EXPECT_EQ(rep.text(), join(page1() + std::vector<std::string>{"row"}, true));
+}
+
+TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
+    // Few distinct lines make copies, near-copies and adjacent copies common; long
+    // reports of nearly equal lines drive the scan onto its one-pass inner match.
+    const std::vector<std::string> alphabet = {"H", "h", "x", "", kWide + "a", kWide + "b",
+                                               std::string(4100, 'L') + "1",
+                                               std::string(4100, 'L') + "2"};
+    std::mt19937 rng(20261215);
+    for (int round = 0; round < 3000; ++round) {
+        const bool big = round % 10 == 0;
+        const std::size_t symbols = big ? 2 : alphabet.size();
+        std::uniform_int_distribution<std::size_t> pick(0, symbols - 1);
+        std::vector<std::string> rep(std::uniform_int_distribution<std::size_t>(0, big ? 3000 : 60)(rng));
+        for (auto& l : rep) {
+            l = alphabet[pick(rng)];
+        }
+        std::vector<std::string> hd(std::uniform_int_distribution<std::size_t>(0, big ? 40 : 5)(rng));
+        for (auto& l : hd) {
+            l = alphabet[pick(rng)];
+        }
+        const bool trailing = rng() % 2 == 0;
+        LineList fast(join(rep, trailing));
+        LineList slow(join(rep, trailing));
+        const LineList header(join(hd, rng() % 2 == 0));
+        ASSERT_EQ(DeleteHeaders(fast, header), stepByStep(slow, header));
+        ASSERT_EQ(fast.text(), slow.text()) << "round " << round;
+        ASSERT_EQ(fast.count(), slow.count());
+    }
+}
