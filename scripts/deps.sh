@@ -19,4 +19,4 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev)
+    libcli11-dev qt6-base-dev python3 bc)

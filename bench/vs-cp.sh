@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Times rpt2html on a generated one-million-line report against cp of the same file,
+# best of five runs each, and prints the ratio. Usage: bench/vs-cp.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+tool="$build/src/rpt2html"
+[ -x "$tool" ] || { echo "build $tool first (cmake --preset release)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 - "$work/big.rpt" <<'PY'
+import sys
+head = ("                 WINTER SERIES 10K\r\n"
+        "Place Name                    Age S Town         Time\r\n"
+        "===== ======================= === = ============ =======\r\n")
+rows = []
+with open(sys.argv[1], "w", newline="") as f:
+    i = 0
+    while i < 1_000_000:
+        if i % 60 == 0:
+            f.write(head); i += 3; continue
+        f.write("%5d %-23s %3d %s %-12s %7s\n" % (i, "Runner Invented-Name", 20 + i % 50,
+                "FM"[i % 2], "Harbourtown", "41:07"))
+        i += 1
+PY
+
+best() { # best wall time in seconds of five runs of the command
+    local b=999 t s e
+    for _ in 1 2 3 4 5; do
+        s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
+        t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $b" | bc -l) )) && b=$t
+    done
+    echo "$b"
+}
+size=$(stat -c %s "$work/big.rpt")
+cat "$work/big.rpt" >/dev/null
+tcp=$(best cp "$work/big.rpt" "$work/copy.rpt")
+tconv=$(best "$tool" -f --header-lines 1-3 -o "$work/big.html" "$work/big.rpt")
+printf 'report: 1000000 lines, %d bytes\n' "$size"
+printf 'cp:       %.3f s\n' "$tcp"
+printf 'rpt2html: %.3f s\n' "$tconv"
+printf 'ratio:    %.2f\n' "$(echo "$tconv / $tcp" | bc -l)"
