@@ -41,7 +41,8 @@ std::string makeReport(std::size_t lines) {
 
 const std::string& reportPath() {
     static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "talvora-bench.rpt").string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / "talvora-bench.rpt").string();
         std::ofstream(p, std::ios::binary) << makeReport(kLines);
         return p;
     }();
@@ -72,7 +73,8 @@ void BM_DeleteHeaders(benchmark::State& state) {
 BENCHMARK(BM_DeleteHeaders)->Unit(benchmark::kMillisecond);
 
 void BM_WholeConversion(benchmark::State& state) {
-    const std::string page = (std::filesystem::temp_directory_path() / "talvora-bench.html").string();
+    const std::string page =
+        (std::filesystem::temp_directory_path() / "talvora-bench.html").string();
     const report::LineList header(kHeading);
     for (auto _ : state) {
         report::LineList l;

@@ -8,7 +8,9 @@ namespace report {
 
 namespace {
 
-std::string_view innerKey(std::string_view line) { return line.substr(0, kInnerCompareWidth); }
+std::string_view innerKey(std::string_view line) {
+    return line.substr(0, kInnerCompareWidth);
+}
 
 // Which report lines start a run of h - 1 lines agreeing with the header's lines
 // 0..h-2 on their first 75 bytes: a token match (KMP) over line keys, so that a
@@ -18,7 +20,8 @@ std::vector<bool> innerMatches(const LineList& report, const LineList& header, s
     std::unordered_map<std::string_view, int> ids;
     std::vector<int> pattern(m);
     for (std::size_t j = 0; j < m; ++j) {
-        pattern[j] = ids.emplace(innerKey(header.line(j)), static_cast<int>(ids.size())).first->second;
+        pattern[j] =
+            ids.emplace(innerKey(header.line(j)), static_cast<int>(ids.size())).first->second;
     }
     std::vector<std::size_t> fail(m, 0);
     for (std::size_t q = 1, k = 0; q < m; ++q) {
@@ -49,7 +52,9 @@ std::vector<bool> innerMatches(const LineList& report, const LineList& header, s
     return starts;
 }
 
-bool agreeInner(std::string_view a, std::string_view b) { return innerKey(a) == innerKey(b); }
+bool agreeInner(std::string_view a, std::string_view b) {
+    return innerKey(a) == innerKey(b);
+}
 
 } // namespace
 

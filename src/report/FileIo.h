@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace report {
+
+// Asks the system to back a large buffer with huge pages before it is first touched:
+// a report-sized buffer otherwise costs tens of thousands of page faults.
+void adviseLargeBuffer(void* data, std::size_t bytes);
 
 // Writes all of data to fd, retrying short writes. Throws EWriteError.
 void writeAll(int fd, std::string_view data);

@@ -19,7 +19,7 @@ constexpr std::string_view kBreak = "\r\n";
 // Turns a stream of raw bytes into CR LF text, chunk by chunk, so that a CR at the end
 // of one chunk still pairs with an LF at the start of the next.
 class BreakNormalizer {
-public:
+  public:
     explicit BreakNormalizer(std::string& out) : out_(out) {}
 
     // Returns false once a NUL ended the text.
@@ -62,7 +62,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr std::array<bool, 256> kSpecial = [] {
         std::array<bool, 256> t{};
         t['\0'] = t['\r'] = t['\n'] = true;
@@ -84,13 +84,17 @@ std::string normalizeBreaks(std::string_view bytes) {
     return out;
 }
 
-LineList::LineList(std::string text) : text_(std::move(text)) { reindex(); }
+LineList::LineList(std::string text) : text_(std::move(text)), indexed_(false) {}
 
-void LineList::reindex() {
+void LineList::reindex() const {
+    indexed_ = true;
     starts_.clear();
     if (text_.empty()) {
         return;
     }
+    // Report lines are rarely shorter than this; reserving saves regrowing the index.
+    starts_.reserve(text_.size() / 48 + 1);
+    adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(std::size_t));
     const char* base = text_.data();
     const std::size_t size = text_.size();
     starts_.push_back(0);
@@ -109,7 +113,7 @@ void LineList::reindex() {
 }
 
 std::string_view LineList::fullLine(std::size_t i) const {
-    const std::size_t begin = starts_[i];
+    const std::size_t begin = index()[i];
     std::size_t end = startOf(i + 1);
     if (i + 1 < starts_.size() || trailingBreak()) {
         end -= kBreak.size();
@@ -117,13 +121,16 @@ std::string_view LineList::fullLine(std::size_t i) const {
     return std::string_view(text_).substr(begin, end - begin);
 }
 
-std::string_view LineList::line(std::size_t i) const { return fullLine(i).substr(0, kReadLimit); }
+std::string_view LineList::line(std::size_t i) const {
+    return fullLine(i).substr(0, kReadLimit);
+}
 
 bool LineList::trailingBreak() const {
     return text_.size() >= 2 && text_.compare(text_.size() - 2, 2, kBreak) == 0;
 }
 
 void LineList::insert(std::size_t i, std::string_view s) {
+    index();
     const bool lineExists = i < count() || text_.empty() || trailingBreak();
     if (s.find('\n') != std::string_view::npos) {
         // A string holding breaks adds several lines; count them the slow way.
@@ -156,7 +163,7 @@ void LineList::insert(std::size_t i, std::string_view s) {
 }
 
 void LineList::remove(std::size_t i) {
-    const std::size_t begin = starts_[i];
+    const std::size_t begin = index()[i];
     // The last line without a break after it goes alone; the break before it stays.
     const std::size_t end = startOf(i + 1);
     text_.erase(begin, end - begin);
@@ -169,38 +176,49 @@ void LineList::remove(std::size_t i) {
 void LineList::clear() {
     text_.clear();
     starts_.clear();
+    indexed_ = true;
 }
 
 void LineList::setText(std::string text) {
     text_ = std::move(text);
-    reindex();
+    indexed_ = false;
+}
+
+std::string LineList::takeText() {
+    std::string text = std::move(text_);
+    clear();
+    return text;
 }
 
 void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n) {
     if (firsts.empty() || n == 0) {
         return;
     }
-    std::string out;
-    out.reserve(text_.size());
-    std::vector<std::size_t> starts;
-    starts.reserve(starts_.size());
+    // Kept stretches slide down over the removed ones, in place: one pass, no copy.
+    const std::size_t lines = count();
+    char* data = text_.data();
+    std::size_t written = 0;
+    std::size_t linesWritten = 0;
     std::size_t line = 0;
-    std::size_t removed = 0;
     auto keep = [&](std::size_t upTo) {
         const std::size_t from = startOf(line);
-        out.append(text_, from, startOf(upTo) - from);
-        for (; line < upTo; ++line) {
-            starts.push_back(starts_[line] - removed);
+        const std::size_t to = startOf(upTo);
+        const std::size_t shift = from - written;
+        if (shift > 0) {
+            std::memmove(data + written, data + from, to - from);
         }
+        for (; line < upTo; ++line) {
+            starts_[linesWritten++] = starts_[line] - shift;
+        }
+        written += to - from;
     };
     for (const std::size_t first : firsts) {
         keep(first);
-        removed += startOf(first + n) - startOf(first);
         line = first + n;
     }
-    keep(starts_.size());
-    text_ = std::move(out);
-    starts_ = std::move(starts);
+    keep(lines);
+    text_.resize(written);
+    starts_.resize(linesWritten);
 }
 
 void LineList::loadFromFile(const std::string& path, std::size_t capacity) {
@@ -227,8 +245,10 @@ void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity)
     }
     std::string out;
     if (S_ISREG(st.st_mode)) {
+        // Room for LF-only breaks to grow to CR LF, and for the page frame later.
         const auto size = static_cast<std::size_t>(st.st_size);
-        out.reserve(std::min(size + size / 16 + 16, capacity + 16));
+        out.reserve(std::min(size + size / 16 + 4096, capacity + 4096));
+        adviseLargeBuffer(out.data(), out.capacity());
     }
     BreakNormalizer normalizer(out);
     std::string chunk(std::size_t{1} << 20, '\0');
@@ -254,13 +274,15 @@ void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity)
         throw EInvalidOperation("Text exceeds memo capacity");
     }
     text_ = std::move(out);
-    reindex();
+    indexed_ = false;
 }
 
 void LineList::saveToFile(const std::string& path, bool replace) const {
     writeFileAtomically(path, text_, replace);
 }
 
-void LineList::writeToFd(int fd) const { writeAll(fd, text_); }
+void LineList::writeToFd(int fd) const {
+    writeAll(fd, text_);
+}
 
 } // namespace report

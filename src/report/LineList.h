@@ -11,7 +11,7 @@ namespace report {
 // empty last line, so "A\r\nB" and "A\r\nB\r\n" both hold two lines; whether the
 // text ends with a break is part of its state and decides how appended lines join.
 class LineList {
-public:
+  public:
     // A line is read back at most this long; the text keeps the whole line.
     static constexpr std::size_t kReadLimit = 4096;
     // Loading refuses a larger text. A million-line report is about 80 MB; the window
@@ -22,7 +22,7 @@ public:
     LineList() = default;
     explicit LineList(std::string text);
 
-    std::size_t count() const { return starts_.size(); }
+    std::size_t count() const { return index().size(); }
     // Line i without its break, cut to kReadLimit bytes. Requires i < count().
     std::string_view line(std::size_t i) const;
     // The whole line, however long. Requires i < count().
@@ -35,6 +35,8 @@ public:
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
+    // Hands the text over for rework in place; the list is left empty.
+    std::string takeText();
     bool trailingBreak() const;
 
     // Replaces the text with the file's bytes, line breaks made CR LF, up to the first
@@ -55,12 +57,23 @@ public:
     // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.
     void removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n);
 
-private:
-    std::size_t startOf(std::size_t i) const { return i < starts_.size() ? starts_[i] : text_.size(); }
-    void reindex();
+  private:
+    std::size_t startOf(std::size_t i) const {
+        return i < index().size() ? starts_[i] : text_.size();
+    }
+    // The line index is built when first needed: a page that is only wrapped and
+    // written never pays for it.
+    const std::vector<std::size_t>& index() const {
+        if (!indexed_) {
+            reindex();
+        }
+        return starts_;
+    }
+    void reindex() const;
 
     std::string text_;
-    std::vector<std::size_t> starts_; // byte offset of each counted line
+    mutable std::vector<std::size_t> starts_; // byte offset of each counted line
+    mutable bool indexed_ = true;
 };
 
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become

@@ -1,5 +1,7 @@
 #include "Page.h"
 
+#include <cstring>
+
 namespace report {
 
 const std::array<std::string_view, 14> kPageOpening = {
@@ -20,9 +22,12 @@ const std::array<std::string_view, 14> kPageOpening = {
 };
 
 const std::array<std::string_view, 7> kPageClosing = {
-    R"(</small></PRE>)", R"(</font></tt></td>)",
-    R"(</tr>)",          R"(</table>)",
-    R"(<tt><font size=-1></font></tt>)", R"(</body>)",
+    R"(</small></PRE>)",
+    R"(</font></tt></td>)",
+    R"(</tr>)",
+    R"(</table>)",
+    R"(<tt><font size=-1></font></tt>)",
+    R"(</body>)",
     R"(</html>)",
 };
 
@@ -30,44 +35,100 @@ namespace {
 
 constexpr std::string_view kBreak = "\r\n";
 
-void appendEscaped(std::string& out, std::string_view text) {
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = text.find_first_of("&<>", from);
-        if (at == std::string_view::npos) {
-            out.append(text.substr(from));
-            return;
+constexpr std::array<std::string_view, 256> kEntity = [] {
+    std::array<std::string_view, 256> t{};
+    t['&'] = "&amp;";
+    t['<'] = "&lt;";
+    t['>'] = "&gt;";
+    return t;
+}();
+
+// How many bytes each byte grows by when escaped; a plain table keeps the count loop
+// simple enough for the compiler to vectorise.
+constexpr std::array<unsigned char, 256> kGrowth = [] {
+    std::array<unsigned char, 256> t{};
+    for (std::size_t c = 0; c < t.size(); ++c) {
+        t[c] = static_cast<unsigned char>(kEntity[c].empty() ? 0 : kEntity[c].size() - 1);
+    }
+    return t;
+}();
+
+std::size_t escapedSize(std::string_view text) {
+    std::size_t size = text.size();
+    for (const char c : text) {
+        size += kGrowth[static_cast<unsigned char>(c)];
+    }
+    return size;
+}
+
+// Writes the escaped text so that it ends just before `end`, working from the back:
+// the escaped text is never shorter, so it can overwrite its own source in place.
+void escapeBackwards(const char* src, std::size_t size, char* end) {
+    std::size_t i = size;
+    while (i > 0) {
+        std::size_t run = i;
+        while (run > 0 && kGrowth[static_cast<unsigned char>(src[run - 1])] == 0) {
+            --run;
         }
-        out.append(text.substr(from, at - from));
-        out.append(text[at] == '&' ? "&amp;" : text[at] == '<' ? "&lt;" : "&gt;");
-        from = at + 1;
+        end -= i - run;
+        std::memmove(end, src + run, i - run);
+        if (run == 0) {
+            break;
+        }
+        const std::string_view e = kEntity[static_cast<unsigned char>(src[run - 1])];
+        end -= e.size();
+        std::memcpy(end, e.data(), e.size());
+        i = run - 1;
     }
 }
 
 } // namespace
 
 std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 64);
-    appendEscaped(out, text);
+    std::string out(escapedSize(text), '\0');
+    escapeBackwards(text.data(), text.size(), out.data() + out.size());
     return out;
 }
 
 void WrapPage(LineList& report) {
-    const std::string& text = report.text();
-    std::string page;
-    page.reserve(text.size() + text.size() / 64 + 1024);
-    for (const std::string_view line : kPageOpening) {
-        page.append(line).append(kBreak);
-    }
-    appendEscaped(page, text);
     // Appended lines follow a final break, or bring their own break before them.
-    const bool endsWithBreak = text.empty() || report.trailingBreak();
+    const bool endsWithBreak = report.text().empty() || report.trailingBreak();
+    std::string page = report.takeText();
+    const std::size_t size = page.size();
+    std::size_t opening = 0;
+    for (const std::string_view line : kPageOpening) {
+        opening += line.size() + kBreak.size();
+    }
+    std::size_t closing = 0;
+    for (const std::string_view line : kPageClosing) {
+        closing += line.size() + kBreak.size();
+    }
+    const std::size_t body = escapedSize(page);
+    page.resize(opening + body + closing);
+    char* data = page.data();
+    if (body == size) {
+        std::memmove(data + opening, data, size);
+    } else {
+        escapeBackwards(data, size, data + opening + body);
+    }
+
+    char* at = data;
+    auto put = [&at](std::string_view bytes) {
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+    };
+    for (const std::string_view line : kPageOpening) {
+        put(line);
+        put(kBreak);
+    }
+    at = data + opening + body;
     for (const std::string_view line : kPageClosing) {
         if (endsWithBreak) {
-            page.append(line).append(kBreak);
+            put(line);
+            put(kBreak);
         } else {
-            page.append(kBreak).append(line);
+            put(kBreak);
+            put(line);
         }
     }
     report.setText(std::move(page));

@@ -86,34 +86,43 @@ TEST(DeleteHeaders, ScanRules) {
         {"a copy ending the report goes", hd, page1() + hd, false, page1()},
         {"the first line must equal in full, also beyond column 75",
          {kWide + "A", "x", kWide + "B"},
-         page1() + std::vector<std::string>{kWide + "a", "x", kWide + "B"}, true,
+         page1() + std::vector<std::string>{kWide + "a", "x", kWide + "B"},
+         true,
          page1() + std::vector<std::string>{kWide + "a", "x", kWide + "B"}},
         {"trailing spaces on the first line count", hd,
          page1() + std::vector<std::string>{"RESULTS ", "Place Name", "===== ===="}, true,
          page1() + std::vector<std::string>{"RESULTS ", "Place Name", "===== ===="}},
         {"an inner line needs agree only on 75 characters",
          {"T", kWide + "inner", "E"},
-         page1() + std::vector<std::string>{"T", kWide + "INNER and more", "E", "after"}, true,
+         page1() + std::vector<std::string>{"T", kWide + "INNER and more", "E", "after"},
+         true,
          page1() + std::vector<std::string>{"after"}},
         {"an inner line that differs early stays",
          {"T", "Place Name", "E"},
-         page1() + std::vector<std::string>{"T", "Place name", "E"}, true,
+         page1() + std::vector<std::string>{"T", "Place name", "E"},
+         true,
          page1() + std::vector<std::string>{"T", "Place name", "E"}},
         {"an inner line ending early does not agree",
          {"T", "Place Name", "E"},
-         page1() + std::vector<std::string>{"T", "Place", "E"}, true,
+         page1() + std::vector<std::string>{"T", "Place", "E"},
+         true,
          page1() + std::vector<std::string>{"T", "Place", "E"}},
-        {"case matters", {"Results"}, page1() + std::vector<std::string>{"RESULTS"}, true,
+        {"case matters",
+         {"Results"},
+         page1() + std::vector<std::string>{"RESULTS"},
+         true,
          page1() + std::vector<std::string>{"RESULTS"}},
         {"with two lines both are compared whole",
          {"T", kWide + "1"},
-         page1() + std::vector<std::string>{"T", kWide + "2"}, true,
+         page1() + std::vector<std::string>{"T", kWide + "2"},
+         true,
          page1() + std::vector<std::string>{"T", kWide + "2"}},
         {"a copy right after a removed copy survives the run", hd, page1() + hd + hd, true,
          page1() + hd},
         {"one header line, three equal lines: first and third go",
          {"RESULTS"},
-         page1() + std::vector<std::string>{"RESULTS", "RESULTS", "RESULTS"}, true,
+         page1() + std::vector<std::string>{"RESULTS", "RESULTS", "RESULTS"},
+         true,
          page1() + std::vector<std::string>{"RESULTS"}},
         {"a report shorter than 14 + h lines is left alone", hd, page1(10) + hd, true,
          page1(10) + hd},
@@ -122,7 +131,8 @@ TEST(DeleteHeaders, ScanRules) {
         LineList rep(join(c.report, c.trailingBreak));
         const LineList header(join(c.header, true));
         EXPECT_EQ(DeleteHeaders(rep, header), c.header.size()) << c.name;
-        EXPECT_EQ(rep.text(), join(c.expected, c.trailingBreak || c.expected.size() < c.report.size()))
+        EXPECT_EQ(rep.text(),
+                  join(c.expected, c.trailingBreak || c.expected.size() < c.report.size()))
             << c.name;
     }
 }
@@ -149,7 +159,12 @@ TEST(DeleteHeaders, SecondRunTakesAdjacentCopiesAndThenNothing) {
 TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
     // Few distinct lines make copies, near-copies and adjacent copies common; long
     // reports of nearly equal lines drive the scan onto its one-pass inner match.
-    const std::vector<std::string> alphabet = {"H", "h", "x", "", kWide + "a", kWide + "b",
+    const std::vector<std::string> alphabet = {"H",
+                                               "h",
+                                               "x",
+                                               "",
+                                               kWide + "a",
+                                               kWide + "b",
                                                std::string(4100, 'L') + "1",
                                                std::string(4100, 'L') + "2"};
     std::mt19937 rng(20261215);
@@ -157,11 +172,13 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
         const bool big = round % 10 == 0;
         const std::size_t symbols = big ? 2 : alphabet.size();
         std::uniform_int_distribution<std::size_t> pick(0, symbols - 1);
-        std::vector<std::string> rep(std::uniform_int_distribution<std::size_t>(0, big ? 3000 : 60)(rng));
+        std::vector<std::string> rep(
+            std::uniform_int_distribution<std::size_t>(0, big ? 3000 : 60)(rng));
         for (auto& l : rep) {
             l = alphabet[pick(rng)];
         }
-        std::vector<std::string> hd(std::uniform_int_distribution<std::size_t>(0, big ? 40 : 5)(rng));
+        std::vector<std::string> hd(
+            std::uniform_int_distribution<std::size_t>(0, big ? 40 : 5)(rng));
         for (auto& l : hd) {
             l = alphabet[pick(rng)];
         }

@@ -1,5 +1,5 @@
-#include "Errors.h"
 #include "FileIo.h"
+#include "Errors.h"
 #include "LineList.h"
 #include "TempDir.h"
 
@@ -30,11 +30,11 @@ std::size_t entriesIn(const TempDir& dir) {
 }
 
 class UmaskGuard {
-public:
+  public:
     explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
     ~UmaskGuard() { ::umask(old_); }
 
-private:
+  private:
     mode_t old_;
 };
 

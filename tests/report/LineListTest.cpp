@@ -1,5 +1,5 @@
-#include "Errors.h"
 #include "LineList.h"
+#include "Errors.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

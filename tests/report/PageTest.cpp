@@ -1,5 +1,5 @@
-#include "LineList.h"
 #include "Page.h"
+#include "LineList.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,13 @@ const std::string kOpening =
     "<tr>\r\n"
     "<td VALIGN=TOP NOWRAP WIDTH=\"850\"><tt><font size=+1>\r\n"
     "<PRE><small>\r\n";
-const std::vector<std::string> kClosing = {
-    "</small></PRE>", "</font></tt></td>", "</tr>", "</table>", "<tt><font size=-1></font></tt>",
-    "</body>",        "</html>"};
+const std::vector<std::string> kClosing = {"</small></PRE>",
+                                           "</font></tt></td>",
+                                           "</tr>",
+                                           "</table>",
+                                           "<tt><font size=-1></font></tt>",
+                                           "</body>",
+                                           "</html>"};
 
 std::string closingEachFollowedByBreak() {
     std::string s;
@@ -102,7 +106,8 @@ TEST(WrapPage, WrappingTwicePutsTwoFrames) {
     WrapPage(page);
     WrapPage(page);
     EXPECT_EQ(page.count(), 1u + 2 * 21);
-    EXPECT_EQ(page.line(14), "&lt;!doctype html public \"-//w3c//dtd html 4.0 transitional//en\"&gt;");
+    EXPECT_EQ(page.line(14),
+              "&lt;!doctype html public \"-//w3c//dtd html 4.0 transitional//en\"&gt;");
 }
 
 TEST(DefaultPageName, ReplacesTheFileNamesExtension) {
