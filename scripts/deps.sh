@@ -20,3 +20,6 @@ install_missing() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev qt6-base-dev python3 bc)
+
+# The fuzz targets need clang and its sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
