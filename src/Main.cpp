@@ -1,0 +1,372 @@
+#include "Main.h"
+
+#include "app/Icons.h"
+#include "app/MenuBarStyle.h"
+#include "app/ViewText.h"
+
+#include "DeleteHeaders.h"
+#include "Errors.h"
+#include "Page.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <exception>
+
+const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
+
+namespace {
+
+// The header area's first text: what it is for, then the terms of use.
+constexpr const char* kHeaderIntro[] = {
+    "This window will display the headings you wish to drop from the HTML files.",
+    "",
+    "A multiple page race report is example of when you may wish",
+    "to show only the 1st heading in the webpage (HTML).",
+    "",
+    "This program is freeware: you may use it, copy it and give it away at no charge.",
+    "",
+    "",
+    "THIS PROGRAM IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR",
+    "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY AND",
+    "FITNESS FOR A PARTICULAR PURPOSE. THE WHOLE RISK AS TO THE QUALITY OF THE PAGES",
+    "IT WRITES IS WITH YOU. IN NO EVENT SHALL THE AUTHORS BE LIABLE FOR ANY CLAIM,",
+    "DAMAGES OR OTHER LIABILITY ARISING FROM, OUT OF OR IN CONNECTION WITH THE",
+    "PROGRAM OR THE USE OF IT. CHECK EVERY PAGE BEFORE YOU PUBLISH IT.",
+};
+
+// The report view's first text: how to use the window.
+constexpr const char* kReportIntro[] = {
+    "Open a file and it will appear in this window.",
+    "",
+    "If this report has headers you would like to delete;",
+    "  - In this windows scrool to the Desired headings not on page 1.",
+    "  - Highlight the first line through last heading lines with the mouse (like wordpad)",
+    "  - Click (Mark Headers)",
+    "  - Check that the headers in the top window are correct if not remark them.",
+    "  - Click (Delete Headers) to delete the currently marked headers.",
+    "  - Save the file when all desired headers are removed.",
+    "",
+    "If the report does not print headings on each page or you wish to keep the headers;",
+    "  - Do not Highlight, Mark Headers, or Delete Headers.",
+    "  - Immediately Save the file.",
+    "",
+};
+
+template <std::size_t N> std::string linesText(const char* const (&lines)[N]) {
+    report::LineList list;
+    for (const char* line : lines) {
+        list.append(line);
+    }
+    return list.text();
+}
+
+// A menu bar that shows each command's hint as a tooltip; Qt's own shows none.
+class CommandBar : public QMenuBar {
+  public:
+    using QMenuBar::QMenuBar;
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(e);
+            if (QAction* action = actionAt(help->pos()); action && !action->toolTip().isEmpty()) {
+                QToolTip::showText(help->globalPos(), action->toolTip(), this,
+                                   actionGeometry(action));
+            } else {
+                QToolTip::hideText();
+                e->ignore();
+            }
+            return true;
+        }
+        return QMenuBar::event(e);
+    }
+};
+
+// "Crystal" where installed; otherwise the desktop's fixed-pitch font, since reports
+// are aligned in columns.
+QFont reportFont() {
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Crystal"))
+                     ? QFont(QStringLiteral("Crystal"))
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(16);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+QPlainTextEdit* textArea(QWidget* parent, const QRect& geometry, const QString& hint) {
+    auto* area = new QPlainTextEdit(parent);
+    area->setGeometry(geometry);
+    area->setLineWrapMode(QPlainTextEdit::NoWrap);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setTabChangesFocus(true);
+    area->setFont(reportFont());
+    area->setTabStopDistance(8 * QFontMetricsF(area->font()).horizontalAdvance(u' '));
+    area->setToolTip(hint);
+    return area;
+}
+
+} // namespace
+
+TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainF"));
+    setWindowTitle(QStringLiteral("Create HTML for the Talvora report."));
+    setWindowIcon(app::windowIcon());
+    buildLayout();
+    buildMenu();
+    buildDialogs();
+    InputFileName.clear();
+    FormCreate();
+
+    // The client area below the menu bar is 720 x 484, the status line its last 19.
+    const int statusHeight = std::max(19, StatusBar1->sizeHint().height());
+    resize(720, MainMenu1->sizeHint().height() + 465 + statusHeight);
+    if (const QScreen* desktop = screen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(desktop->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TmainF::~TmainF() = default;
+
+void TmainF::buildLayout() {
+    auto* client = new QWidget(this);
+    client->setToolTip(QStringLiteral("Talvora To HTML"));
+    setCentralWidget(client);
+
+    DisplayHeader =
+        textArea(client, QRect(8, 0, 705, 185), QStringLiteral("Display the Header to be Dropped"));
+    DisplayHeader->setFocusPolicy(Qt::ClickFocus);
+    setHeaderText(linesText(kHeaderIntro));
+
+    DisplayFile = textArea(client, QRect(8, 192, 705, 273),
+                           QStringLiteral("The Input File ( mark the header hear )."));
+    DisplayFile->setReadOnly(true);
+    DisplayFile->setUndoRedoEnabled(false);
+    DisplayFile->setFocusPolicy(Qt::StrongFocus);
+    // Read-only text areas take no keyboard focus by default; the report view is the
+    // window's one tab stop, so the keyboard can scroll and select in it.
+    DisplayFile->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    report_.setText(linesText(kReportIntro));
+    showReport();
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setToolTip(QStringLiteral("Shows file being process & hint of next action."));
+    panel0_ = new QLabel(StatusBar1);
+    panel1_ = new QLabel(StatusBar1);
+    for (auto [label, width] : {std::pair{panel0_, 450}, std::pair{panel1_, 300}}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setFixedWidth(width);
+        StatusBar1->addWidget(label);
+    }
+    setStatusBar(StatusBar1);
+}
+
+void TmainF::buildMenu() {
+    ImageList1 = {{1, app::menuIcon(app::Picture::Open)},
+                  {3, app::menuIcon(app::Picture::SaveAs)},
+                  {4, app::menuIcon(app::Picture::MarkHeaders)},
+                  {6, app::menuIcon(app::Picture::Exit)},
+                  {8, app::menuIcon(app::Picture::DeleteHeaders)}};
+
+    MainFormActions = new QActionGroup(this);
+    MainFormActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    auto command = [this](const char* caption, int image, const char* hint,
+                          void (TmainF::*handler)()) {
+        auto* action = new QAction(ImageList1.value(image), QString::fromLatin1(caption), this);
+        action->setToolTip(QString::fromLatin1(hint));
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    FileOpen = command("&Open", 1, "Open a Talvora file", &TmainF::FileOpenExecute);
+    FileSaveAs = command("Save &As", 3, "Save File with NEW Name.", &TmainF::FileSaveAsExecute);
+    FileExit = command("E&xit", 6, "Exit Quorl", &TmainF::FileExitExecute);
+    for (QAction* action : {FileOpen, FileSaveAs, FileExit}) {
+        MainFormActions->addAction(action);
+    }
+    Open1 = FileOpen;
+    SaveAs1 = FileSaveAs;
+    Exit1 = FileExit;
+    MarkHeaders1 = command("&Mark Headers", 4, "Mark Selected Headers", &TmainF::MarkHeaders1Click);
+    DeleteHeaders1 =
+        command("&Delete Headers", 8, "Delete the Marked Headers", &TmainF::DeleteHeaders1Click);
+
+    MainMenu1 = new CommandBar(this);
+    auto* style = new app::MenuBarStyle();
+    style->setParent(MainMenu1);
+    MainMenu1->setStyle(style);
+    for (QAction* item : {Open1, SaveAs1, Exit1, MarkHeaders1, DeleteHeaders1}) {
+        MainMenu1->addAction(item);
+    }
+    setMenuBar(MainMenu1);
+}
+
+void TmainF::buildDialogs() {
+    // Qt's own dialogs: their name filters ignore letter case, so "WEEK12.RPT" shows
+    // under "Talvora (*.rpt)", which a desktop's dialog may not do.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("Talvora (*.rpt)"), QStringLiteral("All files (*)")});
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
+    SaveDialog1->setNameFilters(
+        {QStringLiteral("HTML Output (*.html)"), QStringLiteral("All files (*)")});
+}
+
+void TmainF::FormCreate() {
+    setStatus(QString(), QStringLiteral(" Open A Talvora report file"));
+}
+
+QString TmainF::statusText(int panel) const {
+    return (panel == 0 ? panel0_ : panel1_)->text();
+}
+
+std::string TmainF::reportText() const {
+    return report_.text();
+}
+
+std::string TmainF::headerText() const {
+    return app::fromViewText(DisplayHeader->document()->toRawText());
+}
+
+void TmainF::setStatus(const QString& path, const QString& hint) {
+    panel0_->setText(path);
+    panel1_->setText(hint);
+}
+
+void TmainF::showReport() {
+    DisplayFile->setPlainText(app::toViewText(report_.text()));
+}
+
+void TmainF::setHeaderText(const std::string& bytes) {
+    DisplayHeader->setPlainText(app::toViewText(bytes));
+}
+
+void TmainF::run(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        showError(app::errorBoxText(e.what()));
+    } catch (...) {
+        showError(app::errorBoxText("Unknown error"));
+    }
+}
+
+void TmainF::FileOpenExecute() {
+    run([this] {
+        OpenDialog1->selectFile(QString());
+        const std::optional<QString> chosen = execOpenDialog(*OpenDialog1);
+        if (!chosen) {
+            return;
+        }
+        // Load first: a file that cannot be read must not cost the report in hand or a
+        // header block already marked.
+        report::LineList loaded;
+        loaded.loadFromFile(app::toPath(*chosen), TextCapacity);
+        if (report_.count() > 0) {
+            DisplayHeader->clear();
+        }
+        report_ = std::move(loaded);
+        showReport();
+        InputFileName = *chosen;
+        setStatus(*chosen, QStringLiteral("Mark headers or Save As"));
+    });
+}
+
+void TmainF::MarkHeaders1Click() {
+    run([this] {
+        DisplayHeader->clear();
+        // The selection's raw text: Qt's plain-text copy would turn a no-break space
+        // into a space and the heading would no longer match.
+        const QTextCursor selection = DisplayFile->textCursor();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (selection.hasSelection()) {
+            clipboard->setText(app::toClipboardText(selection.selectedText()));
+        }
+        DisplayHeader->setPlainText(clipboard->text());
+        setStatus(InputFileName, QStringLiteral("If OK [Delete Headers] or re-select"));
+    });
+}
+
+void TmainF::DeleteHeaders1Click() {
+    run([this] {
+        const report::LineList header(headerText());
+        const std::size_t before = report_.count();
+        const std::size_t h = report::DeleteHeaders(report_, header);
+        if (report_.count() != before) {
+            showReport();
+        }
+        setStatus(InputFileName, h == 0 ? QStringLiteral("Headers must be Marked to Delete")
+                                        : QStringLiteral("Mark additional Headers or Save As"));
+    });
+}
+
+void TmainF::FileSaveAsExecute() {
+    run([this] {
+        // Proposed: the report's name with "html" for its extension, in its folder.
+        if (InputFileName.contains(u'/')) {
+            SaveDialog1->setDirectory(QFileInfo(InputFileName).absolutePath());
+        }
+        const std::string input = app::toPath(InputFileName);
+        SaveDialog1->selectFile(app::fromPath(report::DefaultPageName(input)));
+        const std::optional<QString> chosen = execSaveDialog(*SaveDialog1);
+        if (!chosen) {
+            return;
+        }
+        // The frame goes around a copy: when the page cannot be written the report stays
+        // as it was, and the next Save As frames it once.
+        report::LineList page = report_;
+        report::WrapPage(page);
+        page.saveToFile(app::toPath(*chosen));
+        setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
+        report_.clear();
+        showReport();
+        DisplayHeader->clear();
+    });
+}
+
+void TmainF::FileExitExecute() {
+    run([this] { close(); });
+}
+
+std::optional<QString> TmainF::execOpenDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> TmainF::execSaveDialog(QFileDialog& dialog) {
+    return execOpenDialog(dialog);
+}
+
+void TmainF::showError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
+                    QMessageBox::Ok, this);
+    box.exec();
+}

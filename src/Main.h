@@ -1,0 +1,98 @@
+#pragma once
+
+#include "LineList.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QLabel;
+class QMenuBar;
+class QPlainTextEdit;
+class QStatusBar;
+
+// The one window: the header area above the report view, the five-command menu bar and
+// the two-panel status line. Each command is one handler; the report's conversion is
+// the core's (namespace report), the handlers only move text and call it.
+class TmainF : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TmainF(QWidget* parent = nullptr);
+    ~TmainF() override;
+
+    // Sets the window's first status hint; run once when the window is made.
+    void FormCreate();
+
+    // The commands, as the menu runs them. None throws: a failure shows the error box.
+    void FileOpenExecute();
+    void MarkHeaders1Click();
+    void DeleteHeaders1Click();
+    void FileSaveAsExecute();
+    void FileExitExecute();
+
+    // The text of status panel 0 or 1.
+    QString statusText(int panel) const;
+    // The report view's and the header area's text as line-list bytes (CR LF breaks).
+    std::string reportText() const;
+    std::string headerText() const;
+
+    // The largest report text Open accepts, in bytes.
+    std::size_t TextCapacity = report::LineList::kDefaultCapacity;
+
+    // Members under the names the window is known by.
+    QActionGroup* MainFormActions = nullptr;
+    QMap<int, QIcon> ImageList1;
+    QAction* FileOpen = nullptr;
+    QAction* FileSaveAs = nullptr;
+    QAction* FileExit = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    QPlainTextEdit* DisplayFile = nullptr;
+    QPlainTextEdit* DisplayHeader = nullptr;
+    // The menu items are the actions themselves in Qt; these name them as items.
+    QAction* Exit1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* MarkHeaders1 = nullptr;
+    QAction* DeleteHeaders1 = nullptr;
+    // The full path of the report last opened; empty until the first Open.
+    QString InputFileName;
+
+    static const char* const kApplicationTitle;
+
+  protected:
+    // The seams: each shows its dialog or box modally. Tests replace them to choose a
+    // file, cancel, or capture a message. A dialog returns the chosen path, or nothing
+    // when cancelled.
+    virtual std::optional<QString> execOpenDialog(QFileDialog& dialog);
+    virtual std::optional<QString> execSaveDialog(QFileDialog& dialog);
+    virtual void showError(const QString& text);
+
+  private:
+    void buildLayout();
+    void buildMenu();
+    void buildDialogs();
+    void setStatus(const QString& path, const QString& hint);
+    // Shows report_ in the report view.
+    void showReport();
+    void setHeaderText(const std::string& bytes);
+    // Runs one command; whatever it throws goes to the error box, never into the event
+    // loop.
+    void run(const std::function<void()>& command);
+
+    // The report view is read-only, so its bytes are kept here and only shown there:
+    // commands need not read a large report back out of the view.
+    report::LineList report_;
+    QLabel* panel0_ = nullptr;
+    QLabel* panel1_ = nullptr;
+};

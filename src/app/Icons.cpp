@@ -1,0 +1,114 @@
+#include "Icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace app {
+
+namespace {
+
+// Lines of a page, the motif shared by the report pictures.
+void drawPage(QPainter& p, const QRectF& r, const QColor& ink) {
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setPen(QPen(ink, 1));
+    for (qreal y = r.top() + 3; y < r.bottom() - 1; y += 2) {
+        p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+    }
+}
+
+void paintOpen(QPainter& p) {
+    p.setPen(QPen(QColor(120, 90, 20), 1));
+    p.setBrush(QColor(240, 200, 90));
+    p.drawRect(QRectF(1.5, 4.5, 11, 9));
+    p.drawRect(QRectF(1.5, 3.5, 5, 2));
+    QPainterPath lid;
+    lid.moveTo(3.5, 7.5);
+    lid.lineTo(15.5, 7.5);
+    lid.lineTo(12.5, 13.5);
+    lid.lineTo(1.5, 13.5);
+    lid.closeSubpath();
+    p.setBrush(QColor(250, 225, 130));
+    p.drawPath(lid);
+}
+
+void paintSaveAs(QPainter& p) {
+    p.setPen(QPen(QColor(20, 40, 110), 1));
+    p.setBrush(QColor(50, 90, 190));
+    p.drawRect(QRectF(1.5, 1.5, 13, 13));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3.5, 1.5, 9, 5));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(QRectF(4.5, 9.5, 7, 5));
+}
+
+void paintExit(QPainter& p) {
+    p.setPen(QPen(QColor(90, 60, 30), 1));
+    p.setBrush(QColor(170, 120, 70));
+    p.drawRect(QRectF(2.5, 1.5, 8, 13));
+    p.setPen(QPen(QColor(180, 20, 20), 2));
+    p.drawLine(QPointF(7, 8), QPointF(14.5, 8));
+    p.drawLine(QPointF(12, 5.5), QPointF(14.5, 8));
+    p.drawLine(QPointF(12, 10.5), QPointF(14.5, 8));
+}
+
+void paintMarkHeaders(QPainter& p) {
+    drawPage(p, QRectF(2.5, 1.5, 11, 13), QColor(120, 120, 120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 230, 0, 170));
+    p.drawRect(QRectF(3, 3.5, 10, 4));
+}
+
+void paintDeleteHeaders(QPainter& p) {
+    drawPage(p, QRectF(1.5, 1.5, 11, 13), QColor(120, 120, 120));
+    p.setPen(QPen(QColor(200, 20, 20), 2));
+    p.drawLine(QPointF(8, 2), QPointF(14, 8));
+    p.drawLine(QPointF(14, 2), QPointF(8, 8));
+}
+
+} // namespace
+
+QIcon menuIcon(Picture picture) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (picture) {
+    case Picture::Open:
+        paintOpen(p);
+        break;
+    case Picture::SaveAs:
+        paintSaveAs(p);
+        break;
+    case Picture::Exit:
+        paintExit(p);
+        break;
+    case Picture::MarkHeaders:
+        paintMarkHeaders(p);
+        break;
+    case Picture::DeleteHeaders:
+        paintDeleteHeaders(p);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QIcon windowIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A report page turning into a web page: lines on paper beside a globe.
+    drawPage(p, QRectF(2.5, 2.5, 18, 26), QColor(90, 90, 90));
+    p.setPen(QPen(QColor(20, 70, 150), 1.5));
+    p.setBrush(QColor(110, 170, 235));
+    p.drawEllipse(QRectF(14.5, 14.5, 16, 16));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(19, 14.5, 7, 16));
+    p.drawLine(QPointF(14.5, 22.5), QPointF(30.5, 22.5));
+    return QIcon(pixmap);
+}
+
+} // namespace app

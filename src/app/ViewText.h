@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// A line list's bytes as the text a text area shows: each byte one Windows-1252
+// character, each CR LF one line feed (the text area makes it a block break).
+QString toViewText(std::string_view lineListText);
+
+// A text area's raw text (blocks split by U+2029, soft breaks U+2028) back to
+// line-list bytes: each separator becomes CR LF, every other character its
+// Windows-1252 byte, or "?" where it has none.
+std::string fromViewText(QStringView raw);
+
+// A selection's raw text with its separators made line feeds, the way text goes on the
+// clipboard; no other character changes (a no-break space stays one).
+QString toClipboardText(QStringView raw);
+
+// A file name as the core takes it (the file system's bytes), and back for display.
+std::string toPath(const QString& name);
+QString fromPath(std::string_view path);
+
+// The error box's text for a failure message: "." is appended when the message's last
+// byte sorts after "." (so "Stream write error" gains one, a path ending in "." not).
+QString errorBoxText(std::string_view message);
+
+} // namespace app
