@@ -1,125 +1,78 @@
-// rpt2html: turns a race report into the same HTML page the window saves.
+// rpt2html: turns race reports into the same HTML pages the window saves.
 
-#include "DeleteHeaders.h"
 #include "Errors.h"
 #include "LineList.h"
-#include "Page.h"
+#include "cli/Batch.h"
+#include "cli/Console.h"
+#include "cli/Convert.h"
 
 #include <CLI/CLI.hpp>
 
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rpt2html [--header-file FILE | --header-lines FIRST-LAST] [--once] [-o PAGE] [-f] "
-    "REPORT";
+    "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
+    "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] REPORT...";
 
-struct Options {
-    std::string report;
-    std::string page;
-    std::string headerFile;
-    std::string headerLines;
-    bool once = false;
-    bool force = false;
-};
+constexpr const char* kHelp = R"(Usage: rpt2html [OPTIONS] REPORT...
+Convert race reports (.rpt) into HTML pages, removing the page headings that
+later pages repeat. Each page goes beside its report under the report's name
+with the extension .html (week12.rpt gives week12.html), or into DIR with -d.
 
-// A failure the user must hear about; the message is printed as it stands.
-struct Failure {
-    std::string message;
-};
+Heading removal (one of the first three; without any, nothing is removed):
+  --header-lines FIRST-LAST  the heading is lines FIRST to LAST of each report,
+                             counted from 1 as an editor shows them
+  --header-file FILE         the heading is the text of FILE
+  --auto-header              find each report's heading: the run of 1 to 40
+                             lines that starts on one of lines 1 to 14 (its
+                             first line not blank), recurs from line 15 on,
+                             and whose copies cover the most lines (on a tie
+                             the longer, then the earlier run); a report
+                             without one is converted whole, with a warning
+  --once                     remove in one run, as the window's Delete Headers
+                             does: a copy directly after a removed one stays
+Copies of the heading that start on line 15 or later are removed, so the first
+page keeps its heading. A copy's first and last lines must equal the heading's;
+the lines between need agree only on their first 75 characters.
 
-struct LineRange {
-    std::size_t first; // from 1
-    std::size_t last;
-};
+Output:
+  -o, --output PAGE          write the page to PAGE ('-': standard output);
+                             one REPORT only
+  -d, --directory DIR        write the pages into DIR, made if missing
+  -f, --force                replace existing pages
 
-std::optional<LineRange> parseRange(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    char dash = 0;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%zu%c%zu%n", &first, &dash, &last, &used) != 3 || dash != '-' ||
-        static_cast<std::size_t>(used) != text.size() || text.find_first_of("+ ") != std::string::npos ||
-        first == 0 || last < first) {
-        return std::nullopt;
-    }
-    return LineRange{first, last};
+Running:
+  -j, --jobs N               convert N reports at once (default: the number
+                             of processors); the pages are the same for any N
+  -q, --quiet                print errors only
+      --verbose              with --auto-header, print each report's heading:
+                             its line range and first line
+  -h, --help                 print this help and exit
+      --version              print the version and exit
+
+REPORT '-' reads standard input (one REPORT only); its page goes to standard
+output unless -o names a file. An existing page is replaced only with -f. When
+two reports would have the same page (a.rpt and a.RPT, or two folders into one
+DIR), the later one fails and the earlier one's page stands. An error in one
+report does not stop the others. With several reports a progress line shows
+on a terminal, and a summary "N pages written, M failed" ends the run.
+
+Exit status: 0 every page written, 1 any report failed, 2 usage error.
+)";
+
+int usageError(const std::string& message) {
+    std::cerr << "rpt2html: " << message << '\n' << kUsage << '\n';
+    return 2;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a == b) {
-        return true;
-    }
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-report::LineList headerFromLines(const report::LineList& rep, LineRange range,
-                                 const std::string& reportName) {
-    if (range.last > rep.count()) {
-        throw Failure{"header lines " + std::to_string(range.first) + "-" +
-                      std::to_string(range.last) + " lie beyond the end of " + reportName + " (" +
-                      std::to_string(rep.count()) + " lines)"};
-    }
-    std::string text;
-    for (std::size_t i = range.first - 1; i < range.last; ++i) {
-        text.append(rep.fullLine(i)).append("\r\n");
-    }
-    return report::LineList(std::move(text));
-}
-
-void convert(const Options& opt) {
-    const bool fromStdin = opt.report == "-";
-    const std::string reportName = fromStdin ? "standard input" : opt.report;
-    std::string page = opt.page;
-    if (page.empty()) {
-        page = fromStdin ? "-" : report::DefaultPageName(opt.report);
-    }
-    const bool toStdout = page == "-";
-    if (!fromStdin && !toStdout && sameFile(page, opt.report)) {
-        throw Failure{"the page " + page + " is the report itself; choose another with -o"};
-    }
-    if (!toStdout && !opt.force && ::access(page.c_str(), F_OK) == 0) {
-        throw Failure{page + " already exists; use -f to replace it"};
-    }
-
-    report::LineList rep;
-    if (fromStdin) {
-        rep.loadFromFd(STDIN_FILENO, reportName);
-    } else {
-        rep.loadFromFile(opt.report);
-    }
-
-    std::optional<report::LineList> header;
-    if (!opt.headerFile.empty()) {
-        header.emplace();
-        header->loadFromFile(opt.headerFile);
-    } else if (!opt.headerLines.empty()) {
-        header = headerFromLines(rep, *parseRange(opt.headerLines), reportName);
-    }
-    if (header) {
-        // A copy right after a removed one survives a run; run again until none is left.
-        std::size_t before = 0;
-        do {
-            before = rep.count();
-        } while (report::DeleteHeaders(rep, *header) > 0 && !opt.once && rep.count() < before);
-    }
-
-    report::WrapPage(rep);
-    if (toStdout) {
-        rep.writeToFd(STDOUT_FILENO);
-    } else {
-        rep.saveToFile(page, opt.force);
-    }
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -128,59 +81,121 @@ int main(int argc, char** argv) {
     // A page larger than the file-size limit must fail as a write error, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    CLI::App app{"Convert a race report (.rpt) into an HTML page, removing the repeated "
-                 "page headings.",
+    CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the repeated page "
+                 "headings.",
                  "rpt2html"};
     app.set_version_flag("--version", std::string("rpt2html ") + TALVORA_VERSION);
-    Options opt;
-    auto* headerFile = app.add_option("--header-file", opt.headerFile,
-                                      "The heading to remove is the text of FILE")
-                           ->option_text("FILE");
-    auto* headerLines =
-        app.add_option("--header-lines", opt.headerLines,
-                       "The heading to remove is lines FIRST to LAST of the report (from 1)")
+
+    std::vector<std::string> reports;
+    std::string headerFile;
+    std::string headerLines;
+    std::string page;
+    std::string folder;
+    unsigned jobs = 0;
+    cli::Settings settings;
+
+    auto* headerFileOpt =
+        app.add_option("--header-file", headerFile, "The heading to remove is the text of FILE")
+            ->option_text("FILE");
+    auto* headerLinesOpt =
+        app.add_option("--header-lines", headerLines,
+                       "The heading to remove is lines FIRST to LAST of each report (from 1)")
             ->option_text("FIRST-LAST")
             ->check([](const std::string& v) {
-                return parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
+                return cli::parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
             });
-    headerFile->excludes(headerLines);
-    app.add_flag("--once", opt.once,
+    auto* autoOpt = app.add_flag(
+        "--auto-header", settings.autoHeader,
+        "Find each report's page heading: the run of 1 to 40 lines, starting on one of lines "
+        "1 to 14, that recurs from line 15 on and whose copies cover the most lines; without "
+        "one, the report is converted whole and a warning says so");
+    headerFileOpt->excludes(headerLinesOpt, autoOpt);
+    headerLinesOpt->excludes(autoOpt);
+    app.add_flag("--once", settings.once,
                  "Run the heading removal once, as the window's Delete Headers does; a copy "
                  "directly after a removed copy then stays");
-    app.add_option("-o,--output", opt.page,
-                   "Write the page to PAGE ('-': standard output); default: the report's name "
-                   "with the extension .html")
-        ->option_text("PAGE");
-    app.add_flag("-f,--force", opt.force, "Replace an existing page");
-    app.add_option("REPORT", opt.report, "The report to convert ('-': standard input)")
+    auto* pageOpt = app.add_option("-o,--output", page,
+                                   "Write the page to PAGE ('-': standard output); one REPORT "
+                                   "only")
+                        ->option_text("PAGE");
+    auto* folderOpt =
+        app.add_option("-d,--directory", folder,
+                       "Write the pages into DIR (made if missing) instead of beside the reports")
+            ->option_text("DIR");
+    pageOpt->excludes(folderOpt);
+    app.add_flag("-f,--force", settings.force, "Replace existing pages");
+    app.add_option("-j,--jobs", jobs,
+                   "Convert N reports at once (default: the number of processors)")
+        ->option_text("N")
+        ->check(CLI::Range(1u, 1024u));
+    auto* quietOpt =
+        app.add_flag("-q,--quiet", settings.quiet, "Print errors only: no progress or summary");
+    auto* verboseOpt = app.add_flag("--verbose", settings.verbose,
+                                    "With --auto-header, print the heading found in each report");
+    quietOpt->excludes(verboseOpt);
+    app.add_option("REPORT", reports,
+                   "The reports to convert ('-': standard input, one REPORT only)")
         ->required();
-    app.footer("Without --header-file or --header-lines no heading is removed.\n"
-               "Exit status: 0 page written, 1 error, 2 usage error.");
-
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
+        std::cout << kHelp;
         return 0;
     } catch (const CLI::CallForVersion&) {
         std::cout << app.version() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "rpt2html: " << e.what() << '\n' << kUsage << '\n';
-        return 2;
+        return usageError(e.what());
     }
 
+    const bool many = reports.size() > 1;
+    if (many && !page.empty()) {
+        return usageError("-o names the page of one REPORT; use -d for several");
+    }
+    for (const auto& r : reports) {
+        if (r == "-" && many) {
+            return usageError("standard input ('-') can be the only REPORT");
+        }
+        if (r == "-" && !folder.empty()) {
+            return usageError("-d needs report files; standard input has no name");
+        }
+    }
+    if (folderOpt->count() > 0 && folder.empty()) {
+        return usageError("-d needs a folder name");
+    }
+
+    if (headerLinesOpt->count() > 0) {
+        settings.headerLines = cli::parseRange(headerLines);
+    }
     try {
-        convert(opt);
-    } catch (const Failure& f) {
-        std::cerr << "rpt2html: " << f.message << '\n';
-        return 1;
+        if (headerFileOpt->count() > 0) {
+            settings.headerFile.emplace();
+            settings.headerFile->loadFromFile(headerFile);
+            // The list indexes its lines on first use; do it here, before threads share it.
+            settings.headerFile->count();
+        }
+        if (!folder.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            if (ec) {
+                std::cerr << "rpt2html: Cannot create folder " << folder << ": " << ec.message()
+                          << '\n';
+                return 1;
+            }
+        }
     } catch (const report::ReportError& e) {
         std::cerr << "rpt2html: " << e.what() << '\n';
         return 1;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "rpt2html: out of memory\n";
-        return 1;
     }
-    return 0;
+
+    const auto plan =
+        cli::planPages(reports, page, folder.empty() ? std::nullopt : std::optional(folder));
+    cli::Console console(!settings.quiet, plan.size());
+    const cli::Outcome outcome =
+        cli::convertAll(plan, settings, jobs > 0 ? jobs : cli::processorCount(), console);
+    if (many && !settings.quiet) {
+        cli::writeErr("rpt2html: " + plural(outcome.written, "page", "pages") + " written, " +
+                      std::to_string(outcome.failed) + " failed\n");
+    }
+    return outcome.failed > 0 ? 1 : 0;
 }

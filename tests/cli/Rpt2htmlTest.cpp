@@ -29,11 +29,11 @@ std::string lines(std::initializer_list<std::string> ls) {
 
 // A small two-page report: heading of three lines, on page 2 twice in a row.
 const std::string kHead = lines({"CLIFFTOP 5K", "Place Name", "===== ===="});
-const std::string kPage1 = kHead + lines({"1 Ada Brisk", "2 Ben Crag", "3 Cy Dune", "4 Di Elm",
-                                          "5 Ed Fern", "6 Flo Gale", "7 Gus Holt", "8 Hal Ivy",
-                                          "9 Ida Jute", "10 Jo Kerr", "11 Kit Lane"});
-const std::string kReport = kPage1 + kHead + lines({"12 Lu Moss"}) + kHead + kHead +
-                            lines({"13 Mo Nash"});
+const std::string kPage1 =
+    kHead + lines({"1 Ada Brisk", "2 Ben Crag", "3 Cy Dune", "4 Di Elm", "5 Ed Fern", "6 Flo Gale",
+                   "7 Gus Holt", "8 Hal Ivy", "9 Ida Jute", "10 Jo Kerr", "11 Kit Lane"});
+const std::string kReport =
+    kPage1 + kHead + lines({"12 Lu Moss"}) + kHead + kHead + lines({"13 Mo Nash"});
 
 } // namespace
 
@@ -84,7 +84,9 @@ TEST(Rpt2html, ConvertsTheExampleToOneHeading) {
     }
     EXPECT_EQ(copies, 1u);
     EXPECT_NE(page.find("Smith &amp; Sons RC"), std::string::npos);
-    EXPECT_NE(page.find("O\x92" "Dare"), std::string::npos);
+    EXPECT_NE(page.find("O\x92"
+                        "Dare"),
+              std::string::npos);
 }
 
 TEST(Rpt2html, ReadsStandardInputAndWritesStandardOutput) {
@@ -131,7 +133,8 @@ TEST(Rpt2html, ErrorsNameTheFile) {
         {{"-o", noFolder, rpt}, "rpt2html: Cannot create file " + noFolder + "\n"},
         {{"-f", "-o", rpt, rpt},
          "rpt2html: the page " + rpt + " is the report itself; choose another with -o\n"},
-        {{"--header-file", missing, "-o", "-", rpt}, "rpt2html: Cannot open file " + missing + "\n"},
+        {{"--header-file", missing, "-o", "-", rpt},
+         "rpt2html: Cannot open file " + missing + "\n"},
         {{"--header-lines", "2-9", "-o", "-", rpt},
          "rpt2html: header lines 2-9 lie beyond the end of " + rpt + " (1 lines)\n"},
     };

@@ -23,7 +23,8 @@ inline RunResult run(const std::vector<std::string>& args, const std::string& in
                      const std::string& cwd = "") {
     ::signal(SIGPIPE, SIG_IGN); // a child that stops reading must not end the test
     int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
         return {};
     }
     posix_spawn_file_actions_t actions;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Console.h"
+#include "Convert.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// A report with its page, or the reason it is not converted at all.
+struct Planned {
+    Job job;
+    std::optional<std::string> error;
+};
+
+// Gives each report its page: `page` when set (one report only), else the proposed name,
+// beside the report or, with `folder`, in that folder. Two reports whose pages are one
+// file: the later one gets an error instead, so no page is ever written twice.
+std::vector<Planned> planPages(const std::vector<std::string>& reports, const std::string& page,
+                               const std::optional<std::string>& folder);
+
+struct Outcome {
+    std::size_t written = 0;
+    std::size_t failed = 0;
+};
+
+// Converts the planned reports on `threads` threads. Each page is made by its report
+// alone, so the pages are the same for any number of threads.
+Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, unsigned threads,
+                   Console& console);
+
+// How many processors this process may run on.
+unsigned processorCount();
+
+} // namespace cli

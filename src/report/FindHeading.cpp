@@ -1,0 +1,148 @@
+#include "FindHeading.h"
+
+#include "DeleteHeaders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace report {
+
+namespace {
+
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\f") == std::string_view::npos;
+}
+
+// Line values: 0 for a line equal to none of the lines a heading can be made of, else
+// a small number shared by equal lines. kGap never equals a line.
+constexpr std::uint32_t kOther = 0;
+constexpr std::uint32_t kGap = UINT32_MAX;
+
+struct Best {
+    std::size_t covered = 0;
+    HeadingRun run;
+};
+
+bool better(std::size_t covered, std::size_t length, const Best& best) {
+    // Runs come earliest first, so an equal cover and length never displaces the best.
+    return covered > best.covered || (covered == best.covered && length > best.run.length);
+}
+
+} // namespace
+
+std::optional<HeadingRun> FindHeading(const LineList& report) {
+    const std::size_t n = report.count();
+    const std::size_t from = kFirstCandidateLine;
+    if (n <= from) {
+        return std::nullopt;
+    }
+    // Every line a heading can hold lies in this prefix; each later line is looked up
+    // once by its bytes, so the lines are hashed once in all.
+    const std::size_t prefix = std::min(n, from - 1 + kMaxHeadingLines);
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::vector<bool> lengthSeen(LineList::kReadLimit + 1, false);
+    for (std::size_t i = 0; i < prefix; ++i) {
+        const std::string_view line = report.line(i);
+        ids.emplace(line, static_cast<std::uint32_t>(ids.size() + 1));
+        lengthSeen[line.size()] = true;
+    }
+
+    // One Z-function pass per start line over [run of up to 40 lines | gap | lines from
+    // `from` on] gives, for every later line t, how many lines from t on agree with the
+    // run: linear whatever the report repeats.
+    constexpr std::size_t kRun = kMaxHeadingLines;
+    const std::size_t textSize = n - from;
+    std::vector<std::uint32_t> seq(kRun + 1 + textSize, kGap);
+    for (std::size_t t = from; t < n; ++t) {
+        const std::string_view line = report.line(t);
+        std::uint32_t id = kOther;
+        if (lengthSeen[line.size()]) {
+            const auto found = ids.find(line);
+            if (found != ids.end()) {
+                id = found->second;
+            }
+        }
+        seq[kRun + 1 + (t - from)] = id;
+    }
+    std::vector<std::uint8_t> z(seq.size(), 0);
+    std::vector<std::uint32_t> starts; // later lines that agree with the run's first line
+    Best best;
+
+    for (std::size_t s = 0; s < from; ++s) {
+        if (isBlank(report.line(s))) {
+            continue;
+        }
+        const std::size_t maxLength = std::min(kRun, n - s);
+        for (std::size_t j = 0; j < kRun; ++j) {
+            seq[j] = j < maxLength ? ids.at(report.line(s + j)) : kGap;
+        }
+        std::size_t l = 0;
+        std::size_t r = 0;
+        for (std::size_t i = 1; i < seq.size(); ++i) {
+            std::size_t k = i < r ? std::min<std::size_t>(r - i, z[i - l]) : 0;
+            while (i + k < seq.size() && seq[k] == seq[i + k]) {
+                ++k; // stops at the gap, so k never exceeds kRun
+            }
+            z[i] = static_cast<std::uint8_t>(k);
+            if (i + k > r) {
+                l = i;
+                r = i + k;
+            }
+        }
+
+        // withAtLeast[L]: later lines where a copy of the run's first L lines starts.
+        std::vector<std::size_t> withAtLeast(kRun + 2, 0);
+        starts.clear();
+        for (std::size_t t = 0; t < textSize; ++t) {
+            const std::uint8_t m = z[kRun + 1 + t];
+            if (m > 0) {
+                ++withAtLeast[m];
+                starts.push_back(static_cast<std::uint32_t>(t));
+            }
+        }
+        for (std::size_t len = kRun; len-- > 1;) {
+            withAtLeast[len] += withAtLeast[len + 1];
+        }
+
+        for (std::size_t len = maxLength; len >= 1; --len) {
+            const std::size_t found = withAtLeast[len];
+            if (found == 0) {
+                continue;
+            }
+            const std::size_t bound = len * std::min(found, textSize / len);
+            if (!better(bound, len, best)) {
+                continue;
+            }
+            // Copies can overlap only when the run repeats within itself (a period
+            // shorter than the run); only then take them as the removal does.
+            bool periodic = false;
+            for (std::size_t p = 1; p < len && !periodic; ++p) {
+                periodic = z[p] >= len - p;
+            }
+            std::size_t copies = found;
+            if (periodic) {
+                copies = 0;
+                std::size_t next = 0;
+                for (const std::uint32_t t : starts) {
+                    if (t >= next && z[kRun + 1 + t] >= len) {
+                        ++copies;
+                        next = t + len;
+                    }
+                }
+            }
+            if (better(copies * len, len, best)) {
+                best.covered = copies * len;
+                best.run = HeadingRun{s, len, copies};
+            }
+        }
+    }
+    if (best.covered == 0) {
+        return std::nullopt;
+    }
+    return best.run;
+}
+
+} // namespace report
