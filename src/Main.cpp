@@ -98,6 +98,21 @@ class CommandBar : public QMenuBar {
     }
 };
 
+// A status panel of a set width that gives way when the window is narrower, as the
+// last panel of a status line does.
+class StatusPanel : public QLabel {
+  public:
+    StatusPanel(int width, QWidget* parent) : QLabel(parent), width_(width) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+  private:
+    int width_;
+};
+
 // "Crystal" where installed; otherwise the desktop's fixed-pitch font, since reports
 // are aligned in columns.
 QFont reportFont() {
@@ -170,13 +185,10 @@ void TmainF::buildLayout() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setToolTip(QStringLiteral("Shows file being process & hint of next action."));
-    panel0_ = new QLabel(StatusBar1);
-    panel1_ = new QLabel(StatusBar1);
-    for (auto [label, width] : {std::pair{panel0_, 450}, std::pair{panel1_, 300}}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setFixedWidth(width);
-        StatusBar1->addWidget(label);
-    }
+    panel0_ = new StatusPanel(450, StatusBar1);
+    panel1_ = new StatusPanel(300, StatusBar1);
+    StatusBar1->addWidget(panel0_);
+    StatusBar1->addWidget(panel1_);
     setStatusBar(StatusBar1);
 }
 

@@ -1,0 +1,479 @@
+// Drives the real command handlers of the window on the offscreen platform; the two
+// file dialogs and the error box are replaced through their seams.
+
+#include "Main.h"
+#include "app/ViewText.h"
+
+#include "DeleteHeaders.h"
+#include "LineList.h"
+#include "Page.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The window with its dialogs answered from a queue and its error boxes collected.
+class Window : public TmainF {
+  public:
+    std::deque<std::optional<QString>> answers; // nullopt: the user cancels
+    QStringList errors;
+    QString proposedFolder;
+    QStringList proposedFiles;
+
+  protected:
+    std::optional<QString> execOpenDialog(QFileDialog&) override { return next(); }
+    std::optional<QString> execSaveDialog(QFileDialog& dialog) override {
+        proposedFolder = dialog.directory().absolutePath();
+        proposedFiles = dialog.selectedFiles();
+        return next();
+    }
+    void showError(const QString& text) override { errors << text; }
+
+  private:
+    std::optional<QString> next() {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+const std::string kHeading = "                 HARBOR LIGHTS 10K\r\n"
+                             "Place Name                    Age S Time\r\n"
+                             "===== ======================= === = =======\r\n";
+
+// Pages of rows, each page under the same heading.
+std::string makeReport(int pages, int rowsPerPage, const std::string& heading = kHeading) {
+    std::string text;
+    int place = 1;
+    for (int p = 0; p < pages; ++p) {
+        text += heading;
+        for (int r = 0; r < rowsPerPage; ++r, ++place) {
+            text += QStringLiteral("%1 Runner Number %2").arg(place, 5).arg(place).toStdString();
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+std::string readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "<unreadable>";
+    }
+    return f.readAll().toStdString();
+}
+
+void writeBytes(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// What the core alone writes for a report, a heading and a number of removal runs.
+std::string corePage(const std::string& reportBytes, const std::string& header, int runs) {
+    report::LineList r(report::normalizeBreaks(reportBytes));
+    const report::LineList h(header);
+    for (int i = 0; i < runs; ++i) {
+        report::DeleteHeaders(r, h);
+    }
+    report::WrapPage(r);
+    return r.text();
+}
+
+// Selects report lines first to last, with the break after the last, as a mouse would.
+void selectLines(QPlainTextEdit* view, int first, int last) {
+    QTextDocument* doc = view->document();
+    QTextCursor c(doc->findBlockByNumber(first));
+    c.setPosition(doc->findBlockByNumber(last + 1).position(), QTextCursor::KeepAnchor);
+    view->setTextCursor(c);
+}
+
+struct Snapshot {
+    std::string report;
+    std::string header;
+    QString input;
+    QString panel0;
+    QString panel1;
+
+    explicit Snapshot(const TmainF& w)
+        : report(w.reportText()), header(w.headerText()), input(w.InputFileName),
+          panel0(w.statusText(0)), panel1(w.statusText(1)) {}
+    bool operator==(const Snapshot&) const = default;
+};
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString writeReport(const QString& name, const std::string& bytes) {
+        writeBytes(path(name), bytes);
+        return path(name);
+    }
+
+  private slots:
+    void startUp() {
+        Window w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Create HTML for the Talvora report."));
+        QCOMPARE(w.statusText(0), QString());
+        QCOMPARE(w.statusText(1), QStringLiteral(" Open A Talvora report file"));
+        QVERIFY(w.InputFileName.isEmpty());
+        QCOMPARE(report::LineList(w.reportText()).count(), 14u);
+        QCOMPARE(report::LineList(w.headerText()).count(), 14u);
+        QVERIFY(w.reportText().starts_with("Open a file and it will appear in this window.\r\n"));
+
+        QStringList captions;
+        for (QAction* a : w.MainMenu1->actions()) {
+            QVERIFY(!a->menu());
+            QVERIFY(a->shortcut().isEmpty());
+            QVERIFY(!a->icon().isNull());
+            captions << a->text();
+        }
+        QCOMPARE(captions,
+                 (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers"}));
+        QCOMPARE(w.FileExit->toolTip(), QStringLiteral("Exit Quorl"));
+        QCOMPARE(w.DisplayFile->toolTip(),
+                 QStringLiteral("The Input File ( mark the header hear )."));
+
+        QCOMPARE(w.OpenDialog1->nameFilters(), (QStringList{"Talvora (*.rpt)", "All files (*)"}));
+        QCOMPARE(w.SaveDialog1->nameFilters(),
+                 (QStringList{"HTML Output (*.html)", "All files (*)"}));
+        QCOMPARE(w.SaveDialog1->defaultSuffix(), QStringLiteral("html"));
+        QVERIFY(!w.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+
+        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 705, 185));
+        QCOMPARE(w.DisplayFile->geometry(), QRect(8, 192, 705, 273));
+        QVERIFY(w.DisplayFile->isReadOnly());
+        QVERIFY(!w.DisplayHeader->isReadOnly());
+        QCOMPARE(w.DisplayHeader->focusPolicy() & Qt::TabFocus, 0);
+        QVERIFY(w.DisplayFile->focusPolicy() & Qt::TabFocus);
+    }
+
+    // Each command's status texts after the steps before it; "%input" stands for the
+    // report's path and "%page" for the saved page's.
+    void statusTexts_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("panel0");
+        QTest::addColumn<QString>("panel1");
+        QTest::newRow("open") << "open"
+                              << "%input"
+                              << "Mark headers or Save As";
+        QTest::newRow("mark") << "open mark"
+                              << "%input"
+                              << "If OK [Delete Headers] or re-select";
+        QTest::newRow("delete") << "open mark delete"
+                                << "%input"
+                                << "Mark additional Headers or Save As";
+        QTest::newRow("delete, header area empty") << "open delete"
+                                                   << "%input"
+                                                   << "Headers must be Marked to Delete";
+        QTest::newRow("delete, nothing found") << "open mark delete delete"
+                                               << "%input"
+                                               << "Mark additional Headers or Save As";
+        QTest::newRow("save") << "open save"
+                              << "%page"
+                              << "HTML saved - Open a new file or Exit.";
+    }
+    void statusTexts() {
+        QFETCH(QString, steps);
+        QFETCH(QString, panel0);
+        QFETCH(QString, panel1);
+        const QString input = writeReport("status.rpt", makeReport(3, 20));
+        const QString page = path("status-page.html");
+        Window w;
+        for (const QString& step : steps.split(u' ')) {
+            if (step == "open") {
+                w.answers.push_back(input);
+                w.FileOpenExecute();
+            } else if (step == "mark") {
+                selectLines(w.DisplayFile, 23, 25);
+                w.MarkHeaders1Click();
+            } else if (step == "delete") {
+                w.DeleteHeaders1Click();
+            } else if (step == "save") {
+                w.answers.push_back(page);
+                w.FileSaveAsExecute();
+            }
+        }
+        QVERIFY(w.errors.isEmpty());
+        panel0.replace("%input", input).replace("%page", page);
+        QCOMPARE(w.statusText(0), panel0);
+        QCOMPARE(w.statusText(1), panel1);
+    }
+
+    // Open, mark the second page's heading, delete, save: the page is what the core
+    // alone writes, and the window is ready for the next report.
+    void wholeWorkflowWritesTheCorePage() {
+        const std::string bytes = makeReport(4, 20);
+        const QString input = writeReport("week12.rpt", bytes);
+        Window w;
+        w.answers = {input};
+        w.FileOpenExecute();
+        QCOMPARE(w.InputFileName, input);
+        QCOMPARE(w.headerText(), std::string()); // the view held lines: header cleared
+        QCOMPARE(w.reportText(), bytes);
+
+        selectLines(w.DisplayFile, 23, 25);
+        w.MarkHeaders1Click();
+        QCOMPARE(w.headerText(), kHeading);
+        w.DeleteHeaders1Click();
+        QCOMPARE(report::LineList(w.reportText()).count(), 4u * 23 - 9);
+
+        w.answers = {path("week12.html")};
+        w.FileSaveAsExecute();
+        QVERIFY(w.errors.isEmpty());
+        QCOMPARE(readBytes(path("week12.html")), corePage(bytes, kHeading, 1));
+        QCOMPARE(w.reportText(), std::string());
+        QCOMPARE(w.headerText(), std::string());
+        QCOMPARE(w.InputFileName, input);
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open dialog") << false;
+        QTest::newRow("save dialog") << true;
+    }
+    void cancelChangesNothing() {
+        QFETCH(bool, save);
+        Window w;
+        w.answers = {writeReport("cancel.rpt", makeReport(2, 20))};
+        w.FileOpenExecute();
+        selectLines(w.DisplayFile, 0, 2);
+        w.MarkHeaders1Click();
+        const Snapshot before(w);
+        w.answers = {std::nullopt};
+        save ? w.FileSaveAsExecute() : w.FileOpenExecute();
+        QVERIFY(Snapshot(w) == before);
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // After a save the view is empty: a heading typed into the header area then
+    // survives the next Open and is the one Delete Headers removes.
+    void openIntoAnEmptyViewKeepsTheHeaderArea() {
+        const std::string bytes = makeReport(3, 20);
+        Window w;
+        w.answers = {writeReport("first.rpt", "x\r\n"), path("first.html")};
+        w.FileOpenExecute();
+        w.FileSaveAsExecute();
+        QCOMPARE(w.reportText(), std::string());
+        w.DisplayHeader->setPlainText(app::toViewText(kHeading));
+
+        w.answers = {writeReport("second.rpt", bytes)};
+        w.FileOpenExecute();
+        QCOMPARE(w.headerText(), kHeading);
+        w.DeleteHeaders1Click();
+        QCOMPARE(w.reportText().size(), bytes.size() - 2 * kHeading.size());
+    }
+
+    void deleteHeadersRightAfterStartUpRemovesNothing() {
+        Window w;
+        const std::string before = w.reportText();
+        w.DeleteHeaders1Click();
+        QCOMPARE(w.reportText(), before);
+        QCOMPARE(w.statusText(1), QStringLiteral("Mark additional Headers or Save As"));
+    }
+
+    // The proposal comes from the report last opened, also after a save; the second
+    // page holds the frame alone.
+    void saveAsTwice() {
+        QDir(dir_.path()).mkdir("race");
+        const QString input = path("race/week12.rpt");
+        writeBytes(input, makeReport(1, 5));
+        const QString page = path("race/week12.html");
+        Window w;
+        w.answers = {input, page, page};
+        w.FileOpenExecute();
+        w.FileSaveAsExecute();
+        w.FileSaveAsExecute();
+        QVERIFY(w.errors.isEmpty());
+        QCOMPARE(w.proposedFolder, QFileInfo(path("race")).absoluteFilePath());
+        QCOMPARE(w.proposedFiles, QStringList{page});
+        QCOMPARE(readBytes(page), corePage("", "", 0));
+        QCOMPARE(w.statusText(0), page);
+    }
+
+    void saveAsBeforeAnyOpenWritesTheInstructions() {
+        Window w;
+        const std::string instructions = w.reportText();
+        w.answers = {path("first-of-all.html")};
+        w.FileSaveAsExecute();
+        QCOMPARE(readBytes(path("first-of-all.html")), corePage(instructions, "", 0));
+    }
+
+    void markHeadersWithoutSelectionPastesTheClipboard() {
+        Window w;
+        w.answers = {writeReport("nosel.rpt", makeReport(2, 20))};
+        w.FileOpenExecute();
+        QGuiApplication::clipboard()->setText(QStringLiteral("held\nbefore"));
+        w.MarkHeaders1Click();
+        QCOMPARE(w.headerText(), std::string("held\r\nbefore"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("held\nbefore"));
+    }
+
+    // A report that cannot be loaded costs nothing: not the report in hand, its marked
+    // heading, the file name or the status line.
+    void failedOpenLosesNothing_data() {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << false << "Cannot open file %path.";
+        QTest::newRow("over capacity") << true << "Text exceeds memo capacity.";
+    }
+    void failedOpenLosesNothing() {
+        QFETCH(bool, tooLarge);
+        QFETCH(QString, message);
+        Window w;
+        w.answers = {writeReport("good.rpt", makeReport(2, 20))};
+        w.FileOpenExecute();
+        selectLines(w.DisplayFile, 23, 25);
+        w.MarkHeaders1Click();
+        const Snapshot before(w);
+
+        const QString bad =
+            tooLarge ? writeReport("big.rpt", makeReport(30, 20)) : path("no/such/report.rpt");
+        w.TextCapacity = 4096;
+        w.answers = {bad};
+        w.FileOpenExecute();
+        QCOMPARE(w.errors, QStringList{message.replace("%path", bad)});
+        QVERIFY(Snapshot(w) == before);
+    }
+
+    // A page that cannot be written leaves the window as it was, and the next Save As
+    // frames the report once.
+    void failedSaveAsKeepsTheReport() {
+        const std::string bytes = makeReport(2, 20);
+        Window w;
+        w.answers = {writeReport("keep.rpt", bytes)};
+        w.FileOpenExecute();
+        selectLines(w.DisplayFile, 23, 25);
+        w.MarkHeaders1Click();
+        const Snapshot before(w);
+
+        const QString unwritable = path("missing-folder/keep.html");
+        w.answers = {unwritable};
+        w.FileSaveAsExecute();
+        QCOMPARE(w.errors, QStringList{"Cannot create file " + unwritable + "."});
+        QVERIFY(Snapshot(w) == before);
+
+        w.answers = {path("keep.html")};
+        w.FileSaveAsExecute();
+        QCOMPARE(readBytes(path("keep.html")), corePage(bytes, "", 0));
+    }
+
+    // Every byte but NUL, CR and LF goes through the view, the clipboard and the header
+    // area unchanged: a heading made of them is marked exactly and removed.
+    void everyByteSurvives() {
+        std::string odd;
+        for (int b = 1; b < 256; ++b) {
+            if (b != '\r' && b != '\n') {
+                odd += static_cast<char>(b);
+            }
+        }
+        const std::string heading = "\xA0 NO-BREAK \xA0\x85\x81\x9D\r\n" + odd + "\r\n";
+        const std::string bytes = makeReport(3, 20, heading) + odd;
+        const QString input = writeReport("bytes.rpt", bytes);
+        Window w;
+        w.answers = {input};
+        w.FileOpenExecute();
+        QCOMPARE(w.reportText(), bytes);
+
+        selectLines(w.DisplayFile, 22, 23);
+        w.MarkHeaders1Click();
+        QCOMPARE(w.headerText(), heading);
+        w.DeleteHeaders1Click();
+        QCOMPARE(w.reportText().size(), bytes.size() - 2 * heading.size());
+
+        w.answers = {path("bytes.html")};
+        w.FileSaveAsExecute();
+        QCOMPARE(readBytes(path("bytes.html")), corePage(bytes, heading, 1));
+    }
+
+    // A character typed into the header area that has no byte becomes "?"; a line
+    // break typed with Shift+Enter is a break.
+    void typedHeaderTextBecomesBytes() {
+        Window w;
+        w.DisplayHeader->setPlainText(QString::fromUtf16(u"A\u20ACB\u0100C\u2028D"));
+        QCOMPARE(w.headerText(), std::string("A\x80"
+                                             "B?C\r\nD"));
+    }
+
+    // Reports from DOS-era machines are named in capitals; "All files" shows names
+    // without a dot too.
+    void openDialogFiltersIgnoreCase() {
+        QDir(dir_.path()).mkdir("filter");
+        for (const char* name : {"WEEK12.RPT", "week13.rpt", "Week14.Rpt", "notes.txt", "README"}) {
+            writeBytes(path(QStringLiteral("filter/") + name), "x");
+        }
+        Window w;
+        QFileDialog& dialog = *w.OpenDialog1;
+        dialog.setDirectory(path("filter"));
+        dialog.show();
+        auto* view = dialog.findChild<QListView*>("listView");
+        QVERIFY(view);
+        auto shown = [&] {
+            QStringList names;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                names << view->model()->index(r, 0, root).data().toString();
+            }
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(shown(), (QStringList{"WEEK12.RPT", "Week14.Rpt", "week13.rpt"}));
+        dialog.selectNameFilter("All files (*)");
+        QTRY_COMPARE(shown().size(), 5);
+        dialog.hide();
+    }
+
+    void errorBoxText_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << QByteArray("Stream write error") << "Stream write error.";
+        QTest::newRow("ends in a dot")
+            << QByteArray("Cannot open file a.") << "Cannot open file a.";
+        QTest::newRow("sorts before the dot")
+            << QByteArray("Cannot open file a-") << "Cannot open file a-";
+        QTest::newRow("slash sorts after")
+            << QByteArray("Cannot open file /") << "Cannot open file /.";
+        QTest::newRow("byte above 0x7F") << QByteArray("Cannot open file \xC3\xA9")
+                                         << QString::fromUtf8("Cannot open file \xC3\xA9.");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void errorBoxText() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, shown);
+        QCOMPARE(app::errorBoxText(message.toStdString()), shown);
+    }
+
+    void exitClosesTheWindow() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FileExitExecute();
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
