@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FileIo.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -87,6 +88,9 @@ std::string normalizeBreaks(std::string_view bytes) {
 LineList::LineList(std::string text) : text_(std::move(text)), indexed_(false) {}
 
 void LineList::reindex() const {
+    if (text_.size() > kMaxText) {
+        throw EInvalidOperation("Text exceeds memo capacity");
+    }
     indexed_ = true;
     starts_.clear();
     if (text_.empty()) {
@@ -94,7 +98,7 @@ void LineList::reindex() const {
     }
     // Report lines are rarely shorter than this; reserving saves regrowing the index.
     starts_.reserve(text_.size() / 48 + 1);
-    adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(std::size_t));
+    adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
     const char* base = text_.data();
     const std::size_t size = text_.size();
     starts_.push_back(0);
@@ -107,7 +111,7 @@ void LineList::reindex() const {
         const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
         pos = lf + 1;
         if (lf > 0 && base[lf - 1] == '\r' && pos < size) {
-            starts_.push_back(pos);
+            starts_.push_back(static_cast<Offset>(pos));
         }
     }
 }
@@ -149,15 +153,15 @@ void LineList::insert(std::size_t i, std::string_view s) {
         std::memcpy(text_.data() + at + s.size(), kBreak.data(), kBreak.size());
         const std::size_t grown = s.size() + kBreak.size();
         for (std::size_t k = i; k < starts_.size(); ++k) {
-            starts_[k] += grown;
+            starts_[k] += static_cast<Offset>(grown);
         }
-        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i), at);
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<Offset>(at));
     } else {
         const std::size_t at = text_.size() + kBreak.size();
         text_.append(kBreak).append(s);
         // An empty line appended this way only leaves a trailing break: no new line.
         if (!s.empty()) {
-            starts_.push_back(at);
+            starts_.push_back(static_cast<Offset>(at));
         }
     }
 }
@@ -169,7 +173,7 @@ void LineList::remove(std::size_t i) {
     text_.erase(begin, end - begin);
     starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(i));
     for (std::size_t k = i; k < starts_.size(); ++k) {
-        starts_[k] -= end - begin;
+        starts_[k] -= static_cast<Offset>(end - begin);
     }
 }
 
@@ -208,7 +212,7 @@ void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t 
             std::memmove(data + written, data + from, to - from);
         }
         for (; line < upTo; ++line) {
-            starts_[linesWritten++] = starts_[line] - shift;
+            starts_[linesWritten++] = static_cast<Offset>(starts_[line] - shift);
         }
         written += to - from;
     };
@@ -239,6 +243,7 @@ void LineList::loadFromFile(const std::string& path, std::size_t capacity) {
 }
 
 void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity) {
+    capacity = std::min(capacity, kMaxText);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         throw EFOpenError(name);

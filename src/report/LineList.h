@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ class LineList {
     // holds roughly three to four times the bytes, so this keeps it well under a
     // gigabyte on an ordinary desktop.
     static constexpr std::size_t kDefaultCapacity = std::size_t{128} << 20;
+    // No text is ever larger, whatever capacity loading is given: lines are indexed
+    // with 32-bit offsets.
+    static constexpr std::size_t kMaxText = 0xFFFFFFFFu;
 
     LineList() = default;
     explicit LineList(std::string text);
@@ -63,7 +67,8 @@ class LineList {
     }
     // The line index is built when first needed: a page that is only wrapped and
     // written never pays for it.
-    const std::vector<std::size_t>& index() const {
+    using Offset = std::uint32_t; // halves the index of a report of short lines
+    const std::vector<Offset>& index() const {
         if (!indexed_) {
             reindex();
         }
@@ -72,7 +77,7 @@ class LineList {
     void reindex() const;
 
     std::string text_;
-    mutable std::vector<std::size_t> starts_; // byte offset of each counted line
+    mutable std::vector<Offset> starts_; // byte offset of each counted line
     mutable bool indexed_ = true;
 };
 
