@@ -1,0 +1,143 @@
+// Times the window's Open, Delete Headers and Save As on a generated one-million-line
+// report, offscreen, against the same work done by the core alone, and prints both.
+// Usage: window_bench [LINES]
+
+#include "Main.h"
+
+#include "DeleteHeaders.h"
+#include "LineList.h"
+#include "Page.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kPage = 60;
+const std::string kHeading = "                 WINTER SERIES 10K\r\n"
+                             "Place Name                    Age S Town         Time\r\n"
+                             "===== ======================= === = ============ =======\r\n";
+
+std::string makeReport(std::size_t lines) {
+    std::string text;
+    text.reserve(lines * 62);
+    char row[96];
+    for (std::size_t i = 0; i < lines;) {
+        if (i % kPage == 0) {
+            text += kHeading;
+            i += 3;
+            continue;
+        }
+        std::snprintf(row, sizeof row, "%5zu %-23s %3zu %c %-12s %7s\r\n", i,
+                      "Runner Invented-Name", 20 + i % 50, i % 2 ? 'F' : 'M', "Harbourtown",
+                      "41:07");
+        text += row;
+        ++i;
+    }
+    return text;
+}
+
+class Window : public TmainF {
+  public:
+    QString answer;
+
+  protected:
+    std::optional<QString> execOpenDialog(QFileDialog&) override { return answer; }
+    std::optional<QString> execSaveDialog(QFileDialog&) override { return answer; }
+    void showError(const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+        std::exit(1);
+    }
+};
+
+// Milliseconds for one run of work; the window's figures include painting the view.
+double millis(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void print(const char* command, double window, double core) {
+    std::printf("%-15s window %9.1f ms   core %9.1f ms   ratio %6.2f\n", command, window, core,
+                window / core);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const std::size_t lines = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
+
+    QTemporaryDir dir;
+    const QString reportPath = dir.filePath("bench.rpt");
+    const std::string bytes = makeReport(lines);
+    std::ofstream(reportPath.toStdString(), std::ios::binary) << bytes;
+    std::printf("report: %zu lines, %.1f MB, heading every %zu lines\n", lines,
+                static_cast<double>(bytes.size()) / 1e6, kPage);
+
+    Window w;
+    w.show();
+    QApplication::processEvents();
+    auto paint = [&w] {
+        w.DisplayFile->viewport()->repaint();
+        QApplication::processEvents();
+    };
+
+    w.answer = reportPath;
+    const double openWindow = millis([&] {
+        w.FileOpenExecute();
+        paint();
+    });
+    // Mark the second page's heading as a user would.
+    QTextDocument* doc = w.DisplayFile->document();
+    QTextCursor selection(doc->findBlockByNumber(static_cast<int>(kPage)));
+    selection.setPosition(doc->findBlockByNumber(static_cast<int>(kPage) + 3).position(),
+                          QTextCursor::KeepAnchor);
+    w.DisplayFile->setTextCursor(selection);
+    w.MarkHeaders1Click();
+    const double deleteWindow = millis([&] {
+        w.DeleteHeaders1Click();
+        paint();
+    });
+    w.answer = dir.filePath("window.html");
+    const double saveWindow = millis([&] {
+        w.FileSaveAsExecute();
+        paint();
+    });
+
+    report::LineList core;
+    const double openCore = millis([&] { core.loadFromFile(reportPath.toStdString()); });
+    const report::LineList header(kHeading);
+    const double deleteCore = millis([&] { report::DeleteHeaders(core, header); });
+    const double saveCore = millis([&] {
+        report::WrapPage(core);
+        core.saveToFile(dir.filePath("core.html").toStdString());
+    });
+
+    print("Open", openWindow, openCore);
+    print("Delete Headers", deleteWindow, deleteCore);
+    print("Save As", saveWindow, saveCore);
+
+    std::ifstream a(dir.filePath("window.html").toStdString(), std::ios::binary);
+    std::ifstream b(dir.filePath("core.html").toStdString(), std::ios::binary);
+    const bool same = std::string(std::istreambuf_iterator<char>(a), {}) ==
+                      std::string(std::istreambuf_iterator<char>(b), {});
+    std::printf("pages %s\n", same ? "identical" : "DIFFER");
+    return same ? 0 : 1;
+}
