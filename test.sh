@@ -4,11 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"
+
+# The Debian package, unpacked into a temporary folder and checked.
+tests/packaging/deb.sh
 
 # Each fuzz target briefly, over the seeds and every finding kept so far.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
