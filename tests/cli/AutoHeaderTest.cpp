@@ -1,0 +1,148 @@
+// --auto-header on small multi-page reports laid out as timing programs print them.
+
+#include "LineList.h"
+#include "Page.h"
+#include "Run.h"
+
+#include "../report/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kTool = RPT2HTML_PATH;
+
+std::string pageOf(const std::string& reportText) {
+    report::LineList page(reportText);
+    report::WrapPage(page);
+    return page.text();
+}
+
+using Lines = std::vector<std::string>;
+
+std::string text(const Lines& lines) {
+    std::string t;
+    for (const auto& l : lines) {
+        t += l + "\r\n";
+    }
+    return t;
+}
+
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Result rows `from` to `to`, invented runners.
+Lines rows(int from, int to) {
+    static const char* first[] = {"Ada",  "Bram", "Cleo", "Dov",  "Esme",
+                                  "Fenn", "Gwen", "Hugo", "Isla", "Jory"};
+    static const char* last[] = {"Ashdown",  "Brackley", "Cordwell", "Dunmore",
+                                 "Elsworth", "Fairley",  "Gorse",    "Hartwell"};
+    Lines out;
+    for (int p = from; p <= to; ++p) {
+        std::string name = std::string(first[p % 10]) + " " + last[p % 8];
+        name.resize(20, ' ');
+        out.push_back((p < 10    ? "    "
+                       : p < 100 ? "   "
+                                 : "  ") +
+                      std::to_string(p) + " " + name + " M" + std::to_string(20 + p % 5 * 10) +
+                      "   " + std::to_string(38 + p / 4) + ":" + std::to_string(10 + p % 50));
+    }
+    return out;
+}
+
+const std::string kTitle = "                 RIVERSIDE 10K ROAD RACE";
+const Lines kColumns = {"Place Name                 Div   Time",
+                        "===== ==================== ===== ======="};
+const Lines kHead = Lines{kTitle, ""} + kColumns;
+
+Lines titled(int page) {
+    return Lines{"RIVERSIDE 10K ROAD RACE                       Page " + std::to_string(page), ""} +
+           kColumns;
+}
+
+struct Case {
+    const char* what;
+    Lines report;
+    Lines expected;
+    std::string verbose; // after "rpt2html: REPORT: "
+};
+
+std::vector<Case> cases() {
+    const Lines ff = {"\f"};
+    const Lines ffHead = Lines{"\f" + kTitle, ""} + kColumns;
+    return {
+        {"a heading on each page",
+         kHead + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44), kHead + rows(1, 44),
+         "heading lines 1-4, 2 later copies: " + kTitle},
+        {"a page number in the title line",
+         titled(1) + rows(1, 18) + titled(2) + rows(19, 36) + titled(3) + rows(37, 40),
+         titled(1) + rows(1, 18) + Lines{titled(2)[0], ""} + rows(19, 36) +
+             Lines{titled(3)[0], ""} + rows(37, 40),
+         "heading lines 3-4, 2 later copies: " + kColumns[0]},
+        {"a page-number line above the heading",
+         Lines{"Page 1"} + kHead + rows(1, 18) + Lines{"Page 2"} + kHead + rows(19, 30),
+         Lines{"Page 1"} + kHead + rows(1, 18) + Lines{"Page 2"} + rows(19, 30),
+         "heading lines 2-5, 1 later copy: " + kTitle},
+        {"a form feed starting each title", ffHead + rows(1, 18) + ffHead + rows(19, 30),
+         ffHead + rows(1, 30), "heading lines 1-4, 1 later copy: ^L" + kTitle},
+        {"a form feed on its own line before each page",
+         ff + kHead + rows(1, 18) + ff + kHead + rows(19, 36) + ff + kHead + rows(37, 40),
+         ff + kHead + rows(1, 18) + ff + rows(19, 36) + ff + rows(37, 40),
+         "heading lines 2-5, 2 later copies: " + kTitle},
+    };
+}
+
+} // namespace
+
+TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
+    TempDir dir;
+    for (const auto& c : cases()) {
+        const std::string rpt = dir.write("r.rpt", text(c.report));
+        const auto r = run({kTool, "--auto-header", "--verbose", "-o", "-", rpt});
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        EXPECT_EQ(r.out, pageOf(text(c.expected))) << c.what;
+        EXPECT_EQ(r.err, "rpt2html: " + rpt + ": " + c.verbose + "\n") << c.what;
+    }
+}
+
+TEST(Rpt2htmlAutoHeader, ReadsStandardInputAndWritesStandardOutput) {
+    const Case c = cases()[0];
+    const auto r = run({kTool, "--auto-header", "--verbose", "-"}, text(c.report));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, pageOf(text(c.expected)));
+    EXPECT_EQ(r.err, "rpt2html: standard input: " + c.verbose + "\n");
+
+    // --once leaves a copy that directly follows a removed one.
+    const Lines twice = kHead + rows(1, 18) + kHead + kHead + rows(19, 20);
+    const auto once = run({kTool, "--auto-header", "--once", "-"}, text(twice));
+    EXPECT_EQ(once.out, pageOf(text(kHead + rows(1, 18) + kHead + rows(19, 20))));
+    const auto all = run({kTool, "--auto-header", "-"}, text(twice));
+    EXPECT_EQ(all.out, pageOf(text(kHead + rows(1, 20))));
+}
+
+TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
+    Lines notes;
+    for (int k = 1; k <= 15; ++k) {
+        notes.push_back("Note " + std::to_string(k) + ": the course was remeasured in spring");
+    }
+    const std::vector<std::pair<const char*, Lines>> reports = {
+        {"one page", kHead + rows(1, 40)},
+        {"a heading first printed after line 14",
+         notes + kHead + rows(1, 18) + kHead + rows(19, 30)},
+    };
+    TempDir dir;
+    for (const auto& [what, lines] : reports) {
+        const std::string rpt = dir.write("r.rpt", text(lines));
+        const auto r = run({kTool, "--auto-header", "-o", "-", rpt});
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, pageOf(text(lines))) << what;
+        EXPECT_EQ(r.err, "rpt2html: warning: " + rpt +
+                             ": no repeated page heading found; converted without removal\n")
+            << what;
+        const auto quiet = run({kTool, "-q", "--auto-header", "-o", "-", rpt});
+        EXPECT_EQ(quiet.err, "") << what;
+        EXPECT_EQ(quiet.out, r.out) << what;
+    }
+}
