@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -223,4 +224,67 @@ TEST(Rpt2htmlBatch, OneReportOptionsRefuseSeveral) {
         EXPECT_NE(r.err.find("usage: rpt2html"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+namespace {
+
+// Runs the tool with standard error on a terminal; returns what the terminal got.
+std::string runOnTerminal(const std::vector<std::string>& args) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return "no terminal";
+    }
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; rc == 0 && (n = ::read(master, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break; // EIO: the tool has closed the terminal
+        }
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return got;
+}
+
+} // namespace
+
+TEST(Rpt2htmlBatch, ShowsProgressOnATerminalOnly) {
+    TempDir dir;
+    const std::string a = dir.write("a.rpt", "one\r\n");
+    const std::string b = dir.write("b.rpt", "two\r\n");
+    const std::string missing = dir.file("missing.rpt");
+    const std::string shown = runOnTerminal({kTool, "-j", "1", a, missing, b});
+    // The progress line is redrawn in place, errors print as whole lines above it, and it
+    // is gone before the summary.
+    EXPECT_NE(shown.find("\rrpt2html: 0/3 " + a), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rrpt2html: 2/3 " + b), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\033[Krpt2html: Cannot open file " + missing + "\r\n"),
+              std::string::npos)
+        << shown;
+    const std::string end = "\r\033[Krpt2html: 2 pages written, 1 failed\r\n";
+    ASSERT_GE(shown.size(), end.size());
+    EXPECT_EQ(shown.substr(shown.size() - end.size()), end);
+
+    EXPECT_EQ(runOnTerminal({kTool, "-f", "-q", a, b}), "");
+    EXPECT_EQ(runOnTerminal({kTool, "-f", a}), ""); // one report: no progress, no summary
 }
