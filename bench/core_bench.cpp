@@ -50,6 +50,7 @@ const std::string& reportPath() {
 }
 
 void BM_Load(benchmark::State& state) {
+    reportPath(); // write the report before the clock starts
     for (auto _ : state) {
         report::LineList l;
         l.loadFromFile(reportPath());
