@@ -22,11 +22,14 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
 
@@ -275,6 +278,47 @@ void TmainF::showReport() {
     DisplayFile->setPlainText(app::toViewText(report_.text()));
 }
 
+void TmainF::removeGoneLines(const report::LineList& before) {
+    // Heading removal only deletes whole lines, so the report is the old one with some
+    // lines gone; matching old lines to the remaining ones in order finds a set of lines
+    // whose removal gives the same text. Those go from the view, last first, in one edit:
+    // far cheaper for a large report than building the view anew.
+    std::vector<std::pair<int, int>> runs; // first and last old line of each gone run
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < before.count(); ++i) {
+        if (kept < report_.count() && before.fullLine(i) == report_.fullLine(kept)) {
+            ++kept;
+        } else if (!runs.empty() && runs.back().second + 1 == static_cast<int>(i)) {
+            ++runs.back().second;
+        } else {
+            runs.emplace_back(static_cast<int>(i), static_cast<int>(i));
+        }
+    }
+    QTextDocument* doc = DisplayFile->document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const QTextBlock first = doc->findBlockByNumber(run->first);
+        const QTextBlock after = doc->findBlockByNumber(run->second + 1);
+        cursor.setPosition(first.position());
+        // The last line without a break after it loses only its characters.
+        if (after.isValid()) {
+            cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
+        } else {
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    // The view shows one block more than the list counts when the text ends in a break
+    // (or is empty); anything else means the edit went astray, so show it anew.
+    const std::size_t blocks =
+        report_.count() + (report_.text().empty() || report_.trailingBreak());
+    if (static_cast<std::size_t>(doc->blockCount()) != blocks) {
+        showReport();
+    }
+}
+
 void TmainF::setHeaderText(const std::string& bytes) {
     DisplayHeader->setPlainText(app::toViewText(bytes));
 }
@@ -328,10 +372,10 @@ void TmainF::MarkHeaders1Click() {
 void TmainF::DeleteHeaders1Click() {
     run([this] {
         const report::LineList header(headerText());
-        const std::size_t before = report_.count();
+        const report::LineList before = report_;
         const std::size_t h = report::DeleteHeaders(report_, header);
-        if (report_.count() != before) {
-            showReport();
+        if (report_.count() != before.count()) {
+            removeGoneLines(before);
         }
         setStatus(InputFileName, h == 0 ? QStringLiteral("Headers must be Marked to Delete")
                                         : QStringLiteral("Mark additional Headers or Save As"));

@@ -40,7 +40,7 @@ class TmainF : public QMainWindow {
 
     // The text of status panel 0 or 1.
     QString statusText(int panel) const;
-    // The report view's and the header area's text as line-list bytes (CR LF breaks).
+    // The report view's and the header area's text, as shown, in line-list bytes.
     std::string reportText() const;
     std::string headerText() const;
 
@@ -85,6 +85,9 @@ class TmainF : public QMainWindow {
     void setStatus(const QString& path, const QString& hint);
     // Shows report_ in the report view.
     void showReport();
+    // Takes from the report view the lines that a heading removal took from the report
+    // it showed before.
+    void removeGoneLines(const report::LineList& before);
     void setHeaderText(const std::string& bytes);
     // Runs one command; whatever it throws goes to the error box, never into the event
     // loop.

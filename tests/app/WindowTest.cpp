@@ -287,6 +287,44 @@ class WindowTest : public QObject {
         QCOMPARE(w.reportText().size(), bytes.size() - 2 * kHeading.size());
     }
 
+    // The view drops exactly the lines the core drops, also where equal lines stand
+    // side by side and where the copy is the report's last line.
+    void deleteHeadersShowsWhatTheCoreLeaves_data() {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("runs");
+        const std::string page1 = makeReport(1, 11); // 14 lines
+        const QByteArray h = QByteArray::fromStdString(kHeading);
+        QTest::newRow("copies apart") << QByteArray::fromStdString(makeReport(4, 20)) << h << 1;
+        QTest::newRow("adjacent copies, one run")
+            << QByteArray::fromStdString(page1 + kHeading + kHeading + "row\r\n") << h << 1;
+        QTest::newRow("adjacent copies, two runs")
+            << QByteArray::fromStdString(page1 + kHeading + kHeading + "row\r\n") << h << 2;
+        QTest::newRow("copy ends the report, no final break")
+            << QByteArray::fromStdString(page1 + "row\r\n" +
+                                         kHeading.substr(0, kHeading.size() - 2))
+            << h << 1;
+        QTest::newRow("copy ends the report with a break")
+            << QByteArray::fromStdString(page1 + "row\r\n" + kHeading) << h << 1;
+        QTest::newRow("one-line heading, three in a row")
+            << QByteArray::fromStdString(page1 + "X\r\nX\r\nX\r\nrow") << QByteArray("X") << 1;
+    }
+    void deleteHeadersShowsWhatTheCoreLeaves() {
+        QFETCH(QByteArray, report);
+        QFETCH(QByteArray, header);
+        QFETCH(int, runs);
+        Window w;
+        w.answers = {writeReport("delete.rpt", report.toStdString())};
+        w.FileOpenExecute();
+        w.DisplayHeader->setPlainText(app::toViewText(header.toStdString()));
+        report::LineList expected(report.toStdString());
+        for (int i = 0; i < runs; ++i) {
+            w.DeleteHeaders1Click();
+            report::DeleteHeaders(expected, report::LineList(header.toStdString()));
+        }
+        QCOMPARE(w.reportText(), expected.text());
+    }
+
     void deleteHeadersRightAfterStartUpRemovesNothing() {
         Window w;
         const std::string before = w.reportText();
