@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Times rpt2html on a season: 200 reports of 10,000 lines with -j 1 and -j 2 (the
+# speed-up), and one 1,000,000-line report with and without --auto-header (what finding
+# the heading costs), best of three runs each. Usage: bench/batch.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+tool="$build/src/rpt2html"
+[ -x "$tool" ] || { echo "build $tool first (cmake --preset release)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/season"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+
+def report(path, race, lines, every=60):
+    head = ("\f                 WINTER SERIES 10K - RACE %d\r\n"
+            "Place Name                    Age S Town         Time\r\n"
+            "===== ======================= === = ============ =======\r\n" % race)
+    with open(path, "w", newline="") as f:
+        i = 0
+        while i < lines:
+            if i % every == 0:
+                f.write(head); i += 3; continue
+            f.write("%5d %-23s %3d %s %-12s %7s\n" % (i, "Runner Invented-Name", 20 + i % 50,
+                    "FM"[i % 2], "Harbourtown", "41:07"))
+            i += 1
+
+for race in range(1, 201):
+    report("%s/season/race%03d.rpt" % (work, race), race, 10_000)
+report(work + "/big.rpt", 1, 1_000_000)
+with open(work + "/same.rpt", "w") as f:  # every line alike: the finder's worst case
+    f.write("===== ======================= === = ============ =======\n" * 1_000_000)
+PY
+
+best() { # best wall time in seconds of three runs of the command
+    local b=999 t s e
+    for _ in 1 2 3; do
+        rm -rf "$work/out"
+        s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
+        t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $b" | bc -l) )) && b=$t
+    done
+    echo "$b"
+}
+cat "$work"/season/*.rpt "$work/big.rpt" "$work/same.rpt" >/dev/null
+
+printf 'processors: %s\n' "$(nproc)"
+printf 'season: 200 reports of 10000 lines, %d bytes\n' "$(cat "$work"/season/*.rpt | wc -c)"
+for opts in "--header-lines 1-3" "--auto-header"; do
+    # shellcheck disable=SC2086
+    t1=$(best "$tool" -q $opts -j 1 -d "$work/out" "$work"/season/*.rpt)
+    # shellcheck disable=SC2086
+    t2=$(best "$tool" -q $opts -j 2 -d "$work/out" "$work"/season/*.rpt)
+    printf '  %-20s -j 1: %.3f s   -j 2: %.3f s   speed-up: %.2f\n' "$opts" "$t1" "$t2" \
+        "$(echo "$t1 / $t2" | bc -l)"
+done
+
+printf 'one report: 1000000 lines, %d bytes\n' "$(stat -c %s "$work/big.rpt")"
+tnone=$(best "$tool" -f -o "$work/big.html" "$work/big.rpt")
+tlines=$(best "$tool" -f --header-lines 1-3 -o "$work/big.html" "$work/big.rpt")
+tauto=$(best "$tool" -f --auto-header -o "$work/big.html" "$work/big.rpt")
+printf '  no removal:          %.3f s\n' "$tnone"
+printf '  --header-lines 1-3:  %.3f s\n' "$tlines"
+printf '  --auto-header:       %.3f s   (finding: %+.3f s against --header-lines)\n' "$tauto" \
+    "$(echo "$tauto - $tlines" | bc -l)"
+tsame=$(best "$tool" -f -q --auto-header -o "$work/same.html" "$work/same.rpt")
+tsame0=$(best "$tool" -f -o "$work/same.html" "$work/same.rpt")
+printf 'every line alike, 1000000 lines: no removal %.3f s, --auto-header %.3f s\n' "$tsame0" \
+    "$tsame"
