@@ -50,58 +50,90 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
         lengthSeen[line.size()] = true;
     }
 
-    // One Z-function pass per start line over [run of up to 40 lines | gap | lines from
-    // `from` on] gives, for every later line t, how many lines from t on agree with the
-    // run: linear whatever the report repeats.
-    constexpr std::size_t kRun = kMaxHeadingLines;
+    // Each later line's value, and where each value occurs.
     const std::size_t textSize = n - from;
-    std::vector<std::uint32_t> seq(kRun + 1 + textSize, kGap);
-    for (std::size_t t = from; t < n; ++t) {
-        const std::string_view line = report.line(t);
+    std::vector<std::uint32_t> text(textSize);
+    std::vector<std::vector<std::uint32_t>> where(ids.size() + 1);
+    for (std::size_t t = 0; t < textSize; ++t) {
+        const std::string_view line = report.line(from + t);
         std::uint32_t id = kOther;
         if (lengthSeen[line.size()]) {
             const auto found = ids.find(line);
             if (found != ids.end()) {
                 id = found->second;
+                where[id].push_back(static_cast<std::uint32_t>(t));
             }
         }
-        seq[kRun + 1 + (t - from)] = id;
+        text[t] = id;
     }
-    std::vector<std::uint8_t> z(seq.size(), 0);
-    std::vector<std::uint32_t> starts; // later lines that agree with the run's first line
+
+    constexpr std::size_t kRun = kMaxHeadingLines;
+    std::vector<std::uint32_t> pattern(kRun);
+    std::vector<std::uint8_t> agree(textSize, 0); // lines from t on that agree with the run
+    std::vector<std::uint32_t> seq;               // run | gap | text, for the Z-function
+    std::vector<std::uint8_t> z;
     Best best;
 
     for (std::size_t s = 0; s < from; ++s) {
-        if (isBlank(report.line(s))) {
+        const std::vector<std::uint32_t>& starts = where[ids.at(report.line(s))];
+        if (starts.empty() || isBlank(report.line(s))) {
             continue;
         }
         const std::size_t maxLength = std::min(kRun, n - s);
-        for (std::size_t j = 0; j < kRun; ++j) {
-            seq[j] = j < maxLength ? ids.at(report.line(s + j)) : kGap;
+        for (std::size_t j = 0; j < maxLength; ++j) {
+            pattern[j] = ids.at(report.line(s + j));
         }
-        std::size_t l = 0;
-        std::size_t r = 0;
-        for (std::size_t i = 1; i < seq.size(); ++i) {
-            std::size_t k = i < r ? std::min<std::size_t>(r - i, z[i - l]) : 0;
-            while (i + k < seq.size() && seq[k] == seq[i + k]) {
-                ++k; // stops at the gap, so k never exceeds kRun
+        // selfAgree[p]: how far the run from its line p on agrees with the run itself.
+        std::vector<std::size_t> selfAgree(maxLength, 0);
+        for (std::size_t p = 1; p < maxLength; ++p) {
+            while (p + selfAgree[p] < maxLength &&
+                   pattern[selfAgree[p]] == pattern[p + selfAgree[p]]) {
+                ++selfAgree[p];
             }
-            z[i] = static_cast<std::uint8_t>(k);
-            if (i + k > r) {
-                l = i;
-                r = i + k;
+        }
+
+        if (starts.size() * maxLength <= textSize) {
+            // Few copies of the first line: comparing each directly stays within one pass.
+            for (const std::uint32_t t : starts) {
+                std::size_t k = 0;
+                while (k < maxLength && t + k < textSize && text[t + k] == pattern[k]) {
+                    ++k;
+                }
+                agree[t] = static_cast<std::uint8_t>(k);
+            }
+        } else {
+            // Many: one Z-function pass over [run | gap | text] gives every agreement in
+            // linear time, whatever the report repeats.
+            if (seq.empty()) {
+                seq.assign(kRun + 1 + textSize, kGap);
+                std::copy(text.begin(), text.end(), seq.begin() + kRun + 1);
+                z.assign(seq.size(), 0);
+            }
+            for (std::size_t j = 0; j < kRun; ++j) {
+                seq[j] = j < maxLength ? pattern[j] : kGap;
+            }
+            std::size_t l = 0;
+            std::size_t r = 0;
+            for (std::size_t i = 1; i < seq.size(); ++i) {
+                std::size_t k = i < r ? std::min<std::size_t>(r - i, z[i - l]) : 0;
+                while (i + k < seq.size() && seq[k] == seq[i + k]) {
+                    ++k; // stops at the gap, so k never exceeds kRun
+                }
+                z[i] = static_cast<std::uint8_t>(k);
+                if (i + k > r) {
+                    l = i;
+                    r = i + k;
+                }
+            }
+            for (const std::uint32_t t : starts) {
+                agree[t] = z[kRun + 1 + t];
             }
         }
 
         // withAtLeast[L]: later lines where a copy of the run's first L lines starts.
         std::vector<std::size_t> withAtLeast(kRun + 2, 0);
-        starts.clear();
-        for (std::size_t t = 0; t < textSize; ++t) {
-            const std::uint8_t m = z[kRun + 1 + t];
-            if (m > 0) {
-                ++withAtLeast[m];
-                starts.push_back(static_cast<std::uint32_t>(t));
-            }
+        for (const std::uint32_t t : starts) {
+            ++withAtLeast[agree[t]];
         }
         for (std::size_t len = kRun; len-- > 1;) {
             withAtLeast[len] += withAtLeast[len + 1];
@@ -120,14 +152,14 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
             // shorter than the run); only then take them as the removal does.
             bool periodic = false;
             for (std::size_t p = 1; p < len && !periodic; ++p) {
-                periodic = z[p] >= len - p;
+                periodic = selfAgree[p] >= len - p;
             }
             std::size_t copies = found;
             if (periodic) {
                 copies = 0;
                 std::size_t next = 0;
                 for (const std::uint32_t t : starts) {
-                    if (t >= next && z[kRun + 1 + t] >= len) {
+                    if (t >= next && agree[t] >= len) {
                         ++copies;
                         next = t + len;
                     }

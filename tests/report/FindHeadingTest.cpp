@@ -155,15 +155,19 @@ TEST(FindHeading, AgreesWithThePlainRuleOnRandomReports) {
         // A few symbols make long repeats, self-overlapping ones included, likely.
         const std::size_t symbols = 1 + random() % alphabet.size();
         if (round % 3 == 0) {
-            // A planted heading of random length, printed again on later pages.
+            // A planted heading of random length, printed again on later pages; its
+            // lines all differ, or are a few symbols.
             std::vector<std::string> head;
             for (std::size_t j = 0, len = 1 + random() % 45; j < len; ++j) {
-                head.push_back(alphabet[random() % symbols]);
+                head.push_back(round % 6 == 0 ? "head " + std::to_string(j)
+                                              : alphabet[random() % symbols]);
             }
             while (lines.size() < n) {
                 lines = lines + head;
+                // Rows of results, or more of the few symbols.
                 for (std::size_t j = 0, body = random() % 30; j < body; ++j) {
-                    lines.push_back(alphabet[random() % symbols]);
+                    lines.push_back(round % 2 == 0 ? "row " + std::to_string(lines.size())
+                                                   : alphabet[random() % symbols]);
                 }
             }
         } else {
