@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times rpt2html on a season: 200 reports of 10,000 lines with -j 1 and -j 2 (the
 # speed-up), and one 1,000,000-line report with and without --auto-header (what finding
-# the heading costs), best of three runs each. Usage: bench/batch.sh [BUILD_DIR]
+# the heading costs), best of five runs each. Usage: bench/batch.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -35,9 +35,9 @@ with open(work + "/same.rpt", "w") as f:  # every line alike: the finder's worst
     f.write("===== ======================= === = ============ =======\n" * 1_000_000)
 PY
 
-best() { # best wall time in seconds of three runs of the command
+best() { # best wall time in seconds of five runs of the command
     local b=999 t s e
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
         rm -rf "$work/out"
         s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
         t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $b" | bc -l) )) && b=$t
@@ -58,14 +58,15 @@ for opts in "--header-lines 1-3" "--auto-header"; do
 done
 
 printf 'one report: 1000000 lines, %d bytes\n' "$(stat -c %s "$work/big.rpt")"
-tnone=$(best "$tool" -f -o "$work/big.html" "$work/big.rpt")
-tlines=$(best "$tool" -f --header-lines 1-3 -o "$work/big.html" "$work/big.rpt")
-tauto=$(best "$tool" -f --auto-header -o "$work/big.html" "$work/big.rpt")
+# The page goes to standard output here, so that the disk's flush does not hide the finding.
+tnone=$(best "$tool" -o - "$work/big.rpt")
+tlines=$(best "$tool" --header-lines 1-3 -o - "$work/big.rpt")
+tauto=$(best "$tool" --auto-header -o - "$work/big.rpt")
 printf '  no removal:          %.3f s\n' "$tnone"
 printf '  --header-lines 1-3:  %.3f s\n' "$tlines"
 printf '  --auto-header:       %.3f s   (finding: %+.3f s against --header-lines)\n' "$tauto" \
     "$(echo "$tauto - $tlines" | bc -l)"
-tsame=$(best "$tool" -f -q --auto-header -o "$work/same.html" "$work/same.rpt")
-tsame0=$(best "$tool" -f -o "$work/same.html" "$work/same.rpt")
+tsame=$(best "$tool" -q --auto-header -o - "$work/same.rpt")
+tsame0=$(best "$tool" -o - "$work/same.rpt")
 printf 'every line alike, 1000000 lines: no removal %.3f s, --auto-header %.3f s\n' "$tsame0" \
     "$tsame"
