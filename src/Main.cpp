@@ -262,7 +262,7 @@ QString TmainF::statusText(int panel) const {
 }
 
 std::string TmainF::reportText() const {
-    return report_.text();
+    return app::fromViewText(DisplayFile->document()->toRawText());
 }
 
 std::string TmainF::headerText() const {

@@ -322,6 +322,8 @@ class WindowTest : public QObject {
             w.DeleteHeaders1Click();
             report::DeleteHeaders(expected, report::LineList(header.toStdString()));
         }
+        QVERIFY(w.errors.isEmpty());
+        QVERIFY(expected.count() < report::LineList(report.toStdString()).count());
         QCOMPARE(w.reportText(), expected.text());
     }
 
