@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds in Release and converts the sample report.
+# Sets up a fresh Debian 12 machine, builds in Release and starts the window.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -8,6 +8,10 @@ install_missing "${BUILD_PACKAGES[@]}"
 cmake --preset release >/dev/null
 cmake --build --preset release
 
-mkdir -p out
-./build/release/src/rpt2html -f --header-lines 1-6 -o out/week12.html examples/week12.rpt
-echo "The page for examples/week12.rpt went to $(pwd)/out/week12.html"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Built build/release/src/talvora2html; no display to show its window on." >&2
+    echo "On a desktop, run ./run.sh again there; headless: xvfb-run ./run.sh" >&2
+    exit 1
+fi
+echo "Starting the window; open examples/week12.rpt to try it."
+exec ./build/release/src/talvora2html
