@@ -506,6 +506,20 @@ class WindowTest : public QObject {
         QCOMPARE(app::errorBoxText(message.toStdString()), shown);
     }
 
+    // Alt and the underlined letter run a command from the keyboard.
+    void menuAcceleratorsRunTheCommands() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.DisplayFile->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("H"));
+        QTest::keyClick(w.DisplayFile, Qt::Key_M, Qt::AltModifier);
+        QTRY_COMPARE(w.statusText(1), QStringLiteral("If OK [Delete Headers] or re-select"));
+        QTest::keyClick(w.DisplayFile, Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE(w.statusText(1), QStringLiteral("Mark additional Headers or Save As"));
+    }
+
     void exitClosesTheWindow() {
         Window w;
         w.show();
