@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,9 +18,34 @@ bool isBlank(std::string_view line) {
 }
 
 // Line values: 0 for a line equal to none of the lines a heading can be made of, else
-// a small number shared by equal lines. kGap never equals a line.
-constexpr std::uint32_t kOther = 0;
-constexpr std::uint32_t kGap = UINT32_MAX;
+// a small number shared by equal lines (at most 53 of them, so a byte holds it: the
+// report's size in memory stays small). kGap never equals a line.
+using LineValue = std::uint8_t;
+constexpr LineValue kOther = 0;
+constexpr LineValue kGap = UINT8_MAX;
+
+// A cheap sieve before the full hash: the length and the bytes at both ends. Lines that
+// can equal no heading line are mostly told apart without reading them whole.
+class Sieve {
+  public:
+    void add(std::string_view line) { bits_[slot(line)] = true; }
+    bool mayHold(std::string_view line) const { return bits_[slot(line)]; }
+
+  private:
+    static constexpr std::size_t kBits = std::size_t{1} << 16;
+    static std::size_t slot(std::string_view line) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        const std::size_t n = std::min<std::size_t>(8, line.size());
+        std::memcpy(&head, line.data(), n);
+        std::memcpy(&tail, line.data() + line.size() - n, n);
+        const std::uint64_t mixed =
+            (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ line.size();
+        return static_cast<std::size_t>((mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9u >> 48);
+    }
+
+    std::vector<bool> bits_ = std::vector<bool>(kBits, false);
+};
 
 struct Best {
     std::size_t covered = 0;
@@ -42,22 +68,22 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
     // Every line a heading can hold lies in this prefix; each later line is looked up
     // once by its bytes, so the lines are hashed once in all.
     const std::size_t prefix = std::min(n, from - 1 + kMaxHeadingLines);
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    std::vector<bool> lengthSeen(LineList::kReadLimit + 1, false);
+    std::unordered_map<std::string_view, LineValue> ids;
+    Sieve sieve;
     for (std::size_t i = 0; i < prefix; ++i) {
         const std::string_view line = report.line(i);
-        ids.emplace(line, static_cast<std::uint32_t>(ids.size() + 1));
-        lengthSeen[line.size()] = true;
+        ids.emplace(line, static_cast<LineValue>(ids.size() + 1));
+        sieve.add(line);
     }
 
     // Each later line's value, and where each value occurs.
     const std::size_t textSize = n - from;
-    std::vector<std::uint32_t> text(textSize);
+    std::vector<LineValue> text(textSize);
     std::vector<std::vector<std::uint32_t>> where(ids.size() + 1);
     for (std::size_t t = 0; t < textSize; ++t) {
         const std::string_view line = report.line(from + t);
-        std::uint32_t id = kOther;
-        if (lengthSeen[line.size()]) {
+        LineValue id = kOther;
+        if (sieve.mayHold(line)) {
             const auto found = ids.find(line);
             if (found != ids.end()) {
                 id = found->second;
@@ -68,9 +94,9 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
     }
 
     constexpr std::size_t kRun = kMaxHeadingLines;
-    std::vector<std::uint32_t> pattern(kRun);
-    std::vector<std::uint8_t> agree(textSize, 0); // lines from t on that agree with the run
-    std::vector<std::uint32_t> seq;               // run | gap | text, for the Z-function
+    std::vector<LineValue> pattern(kRun);
+    std::vector<std::uint8_t> agree; // for each later start: lines from it that agree with the run
+    std::vector<LineValue> seq;      // run | gap | text, for the Z-function
     std::vector<std::uint8_t> z;
     Best best;
 
@@ -92,14 +118,16 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
             }
         }
 
+        agree.resize(starts.size());
         if (starts.size() * maxLength <= textSize) {
             // Few copies of the first line: comparing each directly stays within one pass.
-            for (const std::uint32_t t : starts) {
+            for (std::size_t c = 0; c < starts.size(); ++c) {
+                const std::size_t t = starts[c];
                 std::size_t k = 0;
                 while (k < maxLength && t + k < textSize && text[t + k] == pattern[k]) {
                     ++k;
                 }
-                agree[t] = static_cast<std::uint8_t>(k);
+                agree[c] = static_cast<std::uint8_t>(k);
             }
         } else {
             // Many: one Z-function pass over [run | gap | text] gives every agreement in
@@ -125,15 +153,15 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
                     r = i + k;
                 }
             }
-            for (const std::uint32_t t : starts) {
-                agree[t] = z[kRun + 1 + t];
+            for (std::size_t c = 0; c < starts.size(); ++c) {
+                agree[c] = z[kRun + 1 + starts[c]];
             }
         }
 
         // withAtLeast[L]: later lines where a copy of the run's first L lines starts.
         std::vector<std::size_t> withAtLeast(kRun + 2, 0);
-        for (const std::uint32_t t : starts) {
-            ++withAtLeast[agree[t]];
+        for (std::size_t c = 0; c < starts.size(); ++c) {
+            ++withAtLeast[agree[c]];
         }
         for (std::size_t len = kRun; len-- > 1;) {
             withAtLeast[len] += withAtLeast[len + 1];
@@ -158,10 +186,10 @@ std::optional<HeadingRun> FindHeading(const LineList& report) {
             if (periodic) {
                 copies = 0;
                 std::size_t next = 0;
-                for (const std::uint32_t t : starts) {
-                    if (t >= next && agree[t] >= len) {
+                for (std::size_t c = 0; c < starts.size(); ++c) {
+                    if (starts[c] >= next && agree[c] >= len) {
                         ++copies;
-                        next = t + len;
+                        next = starts[c] + len;
                     }
                 }
             }
