@@ -101,6 +101,15 @@ class CommandBar : public QMenuBar {
     }
 };
 
+// The wait cursor while a command works on the report; a large one takes a moment.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // A status panel of a set width that gives way when the window is narrower, as the
 // last panel of a status line does.
 class StatusPanel : public QLabel {
@@ -340,6 +349,7 @@ void TmainF::FileOpenExecute() {
         if (!chosen) {
             return;
         }
+        const BusyCursor busy;
         // Load first: a file that cannot be read must not cost the report in hand or a
         // header block already marked.
         report::LineList loaded;
@@ -371,6 +381,7 @@ void TmainF::MarkHeaders1Click() {
 
 void TmainF::DeleteHeaders1Click() {
     run([this] {
+        const BusyCursor busy;
         const report::LineList header(headerText());
         const report::LineList before = report_;
         const std::size_t h = report::DeleteHeaders(report_, header);
@@ -394,6 +405,7 @@ void TmainF::FileSaveAsExecute() {
         if (!chosen) {
             return;
         }
+        const BusyCursor busy;
         // The frame goes around a copy: when the page cannot be written the report stays
         // as it was, and the next Save As frames it once.
         report::LineList page = report_;
