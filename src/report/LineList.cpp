@@ -249,14 +249,17 @@ void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity)
         throw EFOpenError(name);
     }
     std::string out;
+    std::size_t chunkSize = std::size_t{1} << 20;
     if (S_ISREG(st.st_mode)) {
         // Room for LF-only breaks to grow to CR LF, and for the page frame later.
         const auto size = static_cast<std::size_t>(st.st_size);
         out.reserve(std::min(size + size / 16 + 4096, capacity + 4096));
         adviseLargeBuffer(out.data(), out.capacity());
+        // A small report needs no large read buffer; one byte more sees the end at once.
+        chunkSize = std::clamp<std::size_t>(size + 1, 4096, chunkSize);
     }
     BreakNormalizer normalizer(out);
-    std::string chunk(std::size_t{1} << 20, '\0');
+    std::string chunk(chunkSize, '\0');
     bool more = true;
     while (more) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
