@@ -2,6 +2,7 @@
 # Times rpt2html on a season: 200 reports of 10,000 lines with -j 1 and -j 2 (the
 # speed-up), and one 1,000,000-line report with and without --auto-header (what finding
 # the heading costs), best of five runs each. Usage: bench/batch.sh [BUILD_DIR]
+# The files go under $TMPDIR; TMPDIR=/dev/shm leaves the disk's flushes out of the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
