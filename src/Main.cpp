@@ -12,6 +12,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -26,8 +29,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QUrl>
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -146,6 +151,7 @@ QPlainTextEdit* textArea(QWidget* parent, const QRect& geometry, const QString& 
     area->setFont(reportFont());
     area->setTabStopDistance(8 * QFontMetricsF(area->font()).horizontalAdvance(u' '));
     area->setToolTip(hint);
+    area->setAcceptDrops(false);
     return area;
 }
 
@@ -155,6 +161,9 @@ TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainF"));
     setWindowTitle(QStringLiteral("Create HTML for the Talvora report."));
     setWindowIcon(app::windowIcon());
+    // Drops land on the window, not in the text areas: a dropped file is a report to
+    // open, never text to paste.
+    setAcceptDrops(true);
     buildLayout();
     buildMenu();
     buildDialogs();
@@ -346,22 +355,60 @@ void TmainF::FileOpenExecute() {
     run([this] {
         OpenDialog1->selectFile(QString());
         const std::optional<QString> chosen = execOpenDialog(*OpenDialog1);
-        if (!chosen) {
-            return;
+        if (chosen) {
+            loadReport(*chosen);
         }
-        const BusyCursor busy;
-        // Load first: a file that cannot be read must not cost the report in hand or a
-        // header block already marked.
-        report::LineList loaded;
-        loaded.loadFromFile(app::toPath(*chosen), TextCapacity);
-        if (report_.count() > 0) {
-            DisplayHeader->clear();
-        }
-        report_ = std::move(loaded);
-        showReport();
-        InputFileName = *chosen;
-        setStatus(*chosen, QStringLiteral("Mark headers or Save As"));
     });
+}
+
+void TmainF::OpenReport(const QString& path) {
+    run([this, &path] { loadReport(path); });
+}
+
+void TmainF::loadReport(const QString& path) {
+    const BusyCursor busy;
+    // Load first: a file that cannot be read must not cost the report in hand or a
+    // header block already marked.
+    report::LineList loaded;
+    loaded.loadFromFile(app::toPath(path), TextCapacity);
+    if (report_.count() > 0) {
+        DisplayHeader->clear();
+    }
+    report_ = std::move(loaded);
+    showReport();
+    InputFileName = path;
+    setStatus(path, QStringLiteral("Mark headers or Save As"));
+}
+
+namespace {
+
+// The one local file a drop carries, or nothing: several files, text or links are not
+// a report.
+std::optional<QString> droppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 ||
+        !mime->urls().front().isLocalFile()) {
+        return std::nullopt;
+    }
+    const QString path = mime->urls().front().toLocalFile();
+    if (QFileInfo(path).isDir()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace
+
+void TmainF::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TmainF::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> path = droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        OpenReport(*path);
+    }
 }
 
 void TmainF::MarkHeaders1Click() {
@@ -406,6 +453,11 @@ void TmainF::FileSaveAsExecute() {
             return;
         }
         const BusyCursor busy;
+        // Agreeing to replace "the existing file" must not cost the report its only copy.
+        std::error_code ec;
+        if (std::filesystem::equivalent(app::toPath(*chosen), app::toPath(InputFileName), ec)) {
+            throw report::ReportError("The page cannot replace the report " + app::toPath(*chosen));
+        }
         // The frame goes around a copy: when the page cannot be written the report stays
         // as it was, and the next Save As frames it once.
         report::LineList page = report_;

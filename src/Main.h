@@ -12,6 +12,8 @@
 
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMenuBar;
@@ -37,6 +39,10 @@ class TmainF : public QMainWindow {
     void DeleteHeaders1Click();
     void FileSaveAsExecute();
     void FileExitExecute();
+
+    // Opens a report named outside the Open dialog (the command line, a drop) exactly
+    // as Open would after its dialog; a failure shows the error box.
+    void OpenReport(const QString& path);
 
     // The text of status panel 0 or 1.
     QString statusText(int panel) const;
@@ -78,11 +84,17 @@ class TmainF : public QMainWindow {
     virtual std::optional<QString> execSaveDialog(QFileDialog& dialog);
     virtual void showError(const QString& text);
 
+    // A local file dropped onto the window is opened as Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     void buildLayout();
     void buildMenu();
     void buildDialogs();
     void setStatus(const QString& path, const QString& hint);
+    // Open's work once a file is chosen; throws when the file cannot be loaded.
+    void loadReport(const QString& path);
     // Shows report_ in the report view.
     void showReport();
     // Takes from the report view the lines that a heading removal took from the report

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <exception>
 
 namespace {
@@ -37,11 +38,25 @@ class TalvoraApplication : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A page larger than the file-size limit must fail as a write error, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     TalvoraApplication application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(TmainF::kApplicationTitle));
+        QGuiApplication::setDesktopFileName(QStringLiteral("net.corvane.TalvoraToHtml"));
+        // Qt has taken its own options out of argv; what is left is ours.
+        if (argc > 2) {
+            QMessageBox::critical(nullptr, QString::fromLatin1(TmainF::kApplicationTitle),
+                                  QStringLiteral("usage: talvora2html [REPORT]\n\n"
+                                                 "Give at most one report to open."));
+            return 2;
+        }
         TmainF mainF;
         mainF.show();
+        if (argc == 2) {
+            // As if chosen in Open: the same status line, the same error box.
+            mainF.OpenReport(app::fromPath(argv[1]));
+        }
         QApplication::exec();
     } catch (const std::exception& e) {
         TalvoraApplication::showFailure(e.what());

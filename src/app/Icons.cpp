@@ -96,19 +96,13 @@ QIcon menuIcon(Picture picture) {
 }
 
 QIcon windowIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A report page turning into a web page: lines on paper beside a globe.
-    drawPage(p, QRectF(2.5, 2.5, 18, 26), QColor(90, 90, 90));
-    p.setPen(QPen(QColor(20, 70, 150), 1.5));
-    p.setBrush(QColor(110, 170, 235));
-    p.drawEllipse(QRectF(14.5, 14.5, 16, 16));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(19, 14.5, 7, 16));
-    p.drawLine(QPointF(14.5, 22.5), QPointF(30.5, 22.5));
-    return QIcon(pixmap);
+    // The same pictures the desktop shows for the program, built in as resources.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1/net.corvane.TalvoraToHtml.png").arg(size),
+                     QSize(size, size));
+    }
+    return icon;
 }
 
 } // namespace app

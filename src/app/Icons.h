@@ -4,7 +4,8 @@
 
 namespace app {
 
-// The pictures are drawn here rather than shipped, so the program needs no image files.
+// The menu pictures are drawn here rather than shipped; the window's icon is the
+// program's own, the one the desktop entry names.
 enum class Picture { Open, SaveAs, Exit, MarkHeaders, DeleteHeaders };
 
 QIcon menuIcon(Picture picture);

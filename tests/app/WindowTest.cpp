@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -22,9 +23,12 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <csignal>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -33,11 +37,18 @@ class Window : public TmainF {
   public:
     std::deque<std::optional<QString>> answers; // nullopt: the user cancels
     QStringList errors;
+    std::function<void()> afterChoosing; // runs once the user has chosen, before loading
     QString proposedFolder;
     QStringList proposedFiles;
 
   protected:
-    std::optional<QString> execOpenDialog(QFileDialog&) override { return next(); }
+    std::optional<QString> execOpenDialog(QFileDialog&) override {
+        std::optional<QString> answer = next();
+        if (afterChoosing) {
+            afterChoosing();
+        }
+        return answer;
+    }
     std::optional<QString> execSaveDialog(QFileDialog& dialog) override {
         proposedFolder = dialog.directory().absolutePath();
         proposedFiles = dialog.selectedFiles();
@@ -375,13 +386,19 @@ class WindowTest : public QObject {
     // A report that cannot be loaded costs nothing: not the report in hand, its marked
     // heading, the file name or the status line.
     void failedOpenLosesNothing_data() {
-        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << false << "Cannot open file %path.";
-        QTest::newRow("over capacity") << true << "Text exceeds memo capacity.";
+        QTest::newRow("missing file") << "missing"
+                                      << "Cannot open file %path.";
+        QTest::newRow("over capacity") << "large"
+                                       << "Text exceeds memo capacity.";
+        QTest::newRow("a folder") << "folder"
+                                  << "Cannot open file %path.";
+        QTest::newRow("gone after choosing") << "vanishes"
+                                             << "Cannot open file %path.";
     }
     void failedOpenLosesNothing() {
-        QFETCH(bool, tooLarge);
+        QFETCH(QString, kind);
         QFETCH(QString, message);
         Window w;
         w.answers = {writeReport("good.rpt", makeReport(2, 20))};
@@ -390,8 +407,15 @@ class WindowTest : public QObject {
         w.MarkHeaders1Click();
         const Snapshot before(w);
 
-        const QString bad =
-            tooLarge ? writeReport("big.rpt", makeReport(30, 20)) : path("no/such/report.rpt");
+        QString bad = path("no/such/report.rpt");
+        if (kind == "large") {
+            bad = writeReport("big.rpt", makeReport(30, 20));
+        } else if (kind == "folder") {
+            bad = dir_.path();
+        } else if (kind == "vanishes") {
+            bad = writeReport("gone.rpt", makeReport(2, 20));
+            w.afterChoosing = [bad] { QFile::remove(bad); };
+        }
         w.TextCapacity = 4096;
         w.answers = {bad};
         w.FileOpenExecute();
@@ -419,6 +443,129 @@ class WindowTest : public QObject {
         w.answers = {path("keep.html")};
         w.FileSaveAsExecute();
         QCOMPARE(readBytes(path("keep.html")), corePage(bytes, "", 0));
+    }
+
+    // Whatever stops a page from being written, the window, the old page and the report
+    // stay as they were and no part-written file is left beside them.
+    void saveFaultsLoseNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder") << "missing"
+                                        << "Cannot create file %page.";
+        QTest::newRow("a folder") << "folder"
+                                  << "Cannot create file %page.";
+        QTest::newRow("the report itself") << "report"
+                                           << "The page cannot replace the report %page.";
+        QTest::newRow("write stops short") << "short"
+                                           << "Stream write error.";
+    }
+    void saveFaultsLoseNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const QString rpt = folder.filePath("week.rpt");
+        const std::string bytes = makeReport(40, 50);
+        writeBytes(rpt, bytes);
+        const QString oldPage = folder.filePath("week.html");
+        writeBytes(oldPage, "old page");
+        Window w;
+        w.answers = {rpt};
+        w.FileOpenExecute();
+        const Snapshot before(w);
+
+        QString page = oldPage;
+        if (kind == "missing") {
+            page = folder.filePath("none/week.html");
+        } else if (kind == "folder") {
+            QDir(folder.path()).mkdir("sub");
+            page = folder.filePath("sub");
+        } else if (kind == "report") {
+            page = rpt;
+        }
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (kind == "short") {
+            rlimit small = saved;
+            small.rlim_cur = 8192;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        w.answers = {page};
+        w.FileSaveAsExecute();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(w.errors, QStringList{QString(message).replace("%page", page)});
+        QVERIFY(Snapshot(w) == before);
+        QCOMPARE(readBytes(rpt), bytes);
+        QCOMPARE(readBytes(oldPage), std::string("old page"));
+        QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, (QStringList{"week.html", "week.rpt"}));
+    }
+
+    // A report named on the command line or dropped on the window opens exactly as the
+    // Open command opens it, failures included.
+    void openWithAndDropGoThroughOpen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("start-up argument") << "argument";
+        QTest::newRow("drop") << "drop";
+    }
+    void openWithAndDropGoThroughOpen() {
+        QFETCH(QString, how);
+        const QString rpt = writeReport("with.rpt", makeReport(2, 20));
+        auto open = [&how](Window& w, const QString& file) {
+            if (how == "argument") {
+                w.OpenReport(file);
+                return;
+            }
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(100, 300), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(100, 300), Qt::CopyAction, &mime, Qt::LeftButton,
+                            Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &drop);
+        };
+        Window byOpen;
+        byOpen.answers = {rpt};
+        byOpen.FileOpenExecute();
+        Window other;
+        open(other, rpt);
+        QVERIFY(Snapshot(other) == Snapshot(byOpen));
+        QCOMPARE(other.InputFileName, rpt);
+
+        const Snapshot before(other);
+        const QString missing = path("none.rpt");
+        open(other, missing);
+        QCOMPARE(other.errors, QStringList{"Cannot open file " + missing + "."});
+        QVERIFY(Snapshot(other) == before);
+    }
+
+    // Only one local file is a report to open; text, links and several files are not.
+    void otherDropsAreIgnored() {
+        Window w;
+        const Snapshot before(w);
+        QMimeData text;
+        text.setText(QStringLiteral("RESULTS"));
+        QMimeData two;
+        two.setUrls({QUrl::fromLocalFile(path("a.rpt")), QUrl::fromLocalFile(path("b.rpt"))});
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/week12.rpt"))});
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(dir_.path())});
+        for (QMimeData* mime : {&text, &two, &web, &folder}) {
+            QDragEnterEvent enter(QPoint(100, 300), Qt::CopyAction, mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &enter);
+            QVERIFY(!enter.isAccepted());
+            QDropEvent drop(QPointF(100, 300), Qt::CopyAction, mime, Qt::LeftButton,
+                            Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &drop);
+        }
+        QVERIFY(w.errors.isEmpty());
+        QVERIFY(Snapshot(w) == before);
     }
 
     // Every byte but NUL, CR and LF goes through the view, the clipboard and the header
