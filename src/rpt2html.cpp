@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 int main(int argc, char** argv) {
     // A page larger than the file-size limit must fail as a write error, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Each thread converts report after report. Memory freed by one report is kept for
+    // the next instead of going back to the system, to be faulted in and zeroed again:
+    // that alone made a season of reports several times slower.
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
     CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the repeated page "
                  "headings.",
