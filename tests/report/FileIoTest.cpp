@@ -68,9 +68,13 @@ TEST(Save, ReplacedPageKeepsItsModeAndLinksStayLinks) {
 TEST(Save, FailuresNameTheFileAndLeaveEverythingAsItWas) {
     TempDir dir;
     const std::string existing = dir.write("p.html", "old page");
+    // Permission bits do not stop root, so the unwritable places are ones no one can
+    // write: a folder that is really a file, and a file system that takes no new files.
     const std::vector<std::string> uncreatable = {
         dir.file("no/such/folder/p.html"),
         dir.path().string(), // a folder, not a file
+        existing + "/p.html",
+        "/proc/talvora-page.html",
     };
     for (const auto& target : uncreatable) {
         try {
