@@ -123,8 +123,9 @@ std::string ReportView::selectedBytes() const {
     if (!lines_ || !hasSelection()) {
         return {};
     }
-    const std::size_t from = offsetOf(std::min(anchor_, caret_));
-    const std::size_t to = offsetOf(std::max(anchor_, caret_));
+    // Clamped: the list may have shrunk since the selection was made.
+    const std::size_t from = offsetOf(clamped(std::min(anchor_, caret_)));
+    const std::size_t to = offsetOf(clamped(std::max(anchor_, caret_)));
     return lines_->text().substr(from, to - from);
 }
 
@@ -223,8 +224,9 @@ ReportView::Position ReportView::positionAt(QPoint point) const {
 void ReportView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int height = rowHeight();
-    const Position from = std::min(anchor_, caret_);
-    const Position to = std::max(anchor_, caret_);
+    const Position from = clamped(std::min(anchor_, caret_));
+    const Position to = clamped(std::max(anchor_, caret_));
+    const Position caret = clamped(caret_);
     const QPalette& pal = palette();
     QTextCharFormat selected;
     selected.setBackground(pal.brush(QPalette::Highlight));
@@ -255,9 +257,9 @@ void ReportView::paintEvent(QPaintEvent*) {
             }
         }
         layout.draw(&painter, origin, ranges);
-        if (row == caret_.line && caretShown_ && hasFocus() && line.isValid()) {
+        if (row == caret.line && caretShown_ && hasFocus() && line.isValid()) {
             const qreal x =
-                origin.x() + line.cursorToX(static_cast<int>(std::min(caret_.column, kDrawLimit)));
+                origin.x() + line.cursorToX(static_cast<int>(std::min(caret.column, kDrawLimit)));
             painter.fillRect(QRectF(x, y, 1, height), pal.brush(QPalette::Text));
         }
     }
@@ -305,7 +307,7 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const std::size_t rows = rowCount();
-    const Position at = caret_;
+    const Position at = clamped(caret_);
     const std::size_t length = rowBytes(at.line).size();
     // Up, Down and the page keys keep the caret's x; they move the caret this many rows.
     long long rowsDown = 0;
