@@ -3,17 +3,14 @@
 // Usage: window_bench [LINES]
 
 #include "Main.h"
+#include "app/ReportView.h"
 
 #include "DeleteHeaders.h"
 #include "LineList.h"
 #include "Page.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <chrono>
 #include <cstdio>
@@ -105,11 +102,7 @@ int main(int argc, char* argv[]) {
         paint();
     });
     // Mark the second page's heading as a user would.
-    QTextDocument* doc = w.DisplayFile->document();
-    QTextCursor selection(doc->findBlockByNumber(static_cast<int>(kPage)));
-    selection.setPosition(doc->findBlockByNumber(static_cast<int>(kPage) + 3).position(),
-                          QTextCursor::KeepAnchor);
-    w.DisplayFile->setTextCursor(selection);
+    w.DisplayFile->setSelection({kPage, 0}, {kPage + 3, 0});
     w.MarkHeaders1Click();
     const double deleteWindow = millis([&] {
         w.DeleteHeaders1Click();

@@ -2,6 +2,7 @@
 
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
+#include "app/ReportView.h"
 #include "app/ViewText.h"
 
 #include "DeleteHeaders.h"
@@ -25,16 +26,12 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 
 #include <exception>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
 
@@ -180,7 +177,10 @@ TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
     }
 }
 
-TmainF::~TmainF() = default;
+TmainF::~TmainF() {
+    // The view must not outlive the list it draws from.
+    DisplayFile->setLines(nullptr);
+}
 
 void TmainF::buildLayout() {
     auto* client = new QWidget(this);
@@ -192,14 +192,13 @@ void TmainF::buildLayout() {
     DisplayHeader->setFocusPolicy(Qt::ClickFocus);
     setHeaderText(linesText(kHeaderIntro));
 
-    DisplayFile = textArea(client, QRect(8, 192, 705, 273),
-                           QStringLiteral("The Input File ( mark the header hear )."));
-    DisplayFile->setReadOnly(true);
-    DisplayFile->setUndoRedoEnabled(false);
+    DisplayFile = new app::ReportView(client);
+    DisplayFile->setGeometry(QRect(8, 192, 705, 273));
+    DisplayFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DisplayFile->setFont(reportFont());
+    DisplayFile->setToolTip(QStringLiteral("The Input File ( mark the header hear )."));
+    // The window's one tab stop, so the keyboard can scroll and select in it.
     DisplayFile->setFocusPolicy(Qt::StrongFocus);
-    // Read-only text areas take no keyboard focus by default; the report view is the
-    // window's one tab stop, so the keyboard can scroll and select in it.
-    DisplayFile->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     report_.setText(linesText(kReportIntro));
     showReport();
 
@@ -280,7 +279,7 @@ QString TmainF::statusText(int panel) const {
 }
 
 std::string TmainF::reportText() const {
-    return app::fromViewText(DisplayFile->document()->toRawText());
+    return DisplayFile->text();
 }
 
 std::string TmainF::headerText() const {
@@ -293,48 +292,7 @@ void TmainF::setStatus(const QString& path, const QString& hint) {
 }
 
 void TmainF::showReport() {
-    DisplayFile->setPlainText(app::toViewText(report_.text()));
-}
-
-void TmainF::removeGoneLines(const report::LineList& before) {
-    // Heading removal only deletes whole lines, so the report is the old one with some
-    // lines gone; matching old lines to the remaining ones in order finds a set of lines
-    // whose removal gives the same text. Those go from the view, last first, in one edit:
-    // far cheaper for a large report than building the view anew.
-    std::vector<std::pair<int, int>> runs; // first and last old line of each gone run
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < before.count(); ++i) {
-        if (kept < report_.count() && before.fullLine(i) == report_.fullLine(kept)) {
-            ++kept;
-        } else if (!runs.empty() && runs.back().second + 1 == static_cast<int>(i)) {
-            ++runs.back().second;
-        } else {
-            runs.emplace_back(static_cast<int>(i), static_cast<int>(i));
-        }
-    }
-    QTextDocument* doc = DisplayFile->document();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        const QTextBlock first = doc->findBlockByNumber(run->first);
-        const QTextBlock after = doc->findBlockByNumber(run->second + 1);
-        cursor.setPosition(first.position());
-        // The last line without a break after it loses only its characters.
-        if (after.isValid()) {
-            cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
-        } else {
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        }
-        cursor.removeSelectedText();
-    }
-    cursor.endEditBlock();
-    // The view shows one block more than the list counts when the text ends in a break
-    // (or is empty); anything else means the edit went astray, so show it anew.
-    const std::size_t blocks =
-        report_.count() + (report_.text().empty() || report_.trailingBreak());
-    if (static_cast<std::size_t>(doc->blockCount()) != blocks) {
-        showReport();
-    }
+    DisplayFile->setLines(&report_);
 }
 
 void TmainF::setHeaderText(const std::string& bytes) {
@@ -414,13 +372,10 @@ void TmainF::dropEvent(QDropEvent* event) {
 void TmainF::MarkHeaders1Click() {
     run([this] {
         DisplayHeader->clear();
-        // The selection's raw text: Qt's plain-text copy would turn a no-break space
-        // into a space and the heading would no longer match.
-        const QTextCursor selection = DisplayFile->textCursor();
+        // The selection's exact bytes as characters, one to one, so that the heading
+        // still matches once it comes back out of the header area.
         QClipboard* clipboard = QGuiApplication::clipboard();
-        if (selection.hasSelection()) {
-            clipboard->setText(app::toClipboardText(selection.selectedText()));
-        }
+        DisplayFile->copy();
         DisplayHeader->setPlainText(clipboard->text());
         setStatus(InputFileName, QStringLiteral("If OK [Delete Headers] or re-select"));
     });
@@ -430,10 +385,10 @@ void TmainF::DeleteHeaders1Click() {
     run([this] {
         const BusyCursor busy;
         const report::LineList header(headerText());
-        const report::LineList before = report_;
+        const std::size_t lines = report_.count();
         const std::size_t h = report::DeleteHeaders(report_, header);
-        if (report_.count() != before.count()) {
-            removeGoneLines(before);
+        if (report_.count() != lines) {
+            DisplayFile->linesChanged();
         }
         setStatus(InputFileName, h == 0 ? QStringLiteral("Headers must be Marked to Delete")
                                         : QStringLiteral("Mark additional Headers or Save As"));
@@ -459,8 +414,13 @@ void TmainF::FileSaveAsExecute() {
             throw report::ReportError("The page cannot replace the report " + app::toPath(*chosen));
         }
         // The frame goes around a copy: when the page cannot be written the report stays
-        // as it was, and the next Save As frames it once.
-        report::LineList page = report_;
+        // as it was, and the next Save As frames it once. The copy has room for the frame
+        // and a few escapes, so wrapping it in place need not move a large report again.
+        const std::string& text = report_.text();
+        std::string copy;
+        copy.reserve(text.size() + text.size() / 16 + 4096);
+        copy = text;
+        report::LineList page(std::move(copy));
         report::WrapPage(page);
         page.saveToFile(app::toPath(*chosen));
         setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));

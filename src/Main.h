@@ -19,6 +19,9 @@ class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class QStatusBar;
+namespace app {
+class ReportView;
+}
 
 // The one window: the header area above the report view, the five-command menu bar and
 // the two-panel status line. Each command is one handler; the report's conversion is
@@ -63,7 +66,7 @@ class TmainF : public QMainWindow {
     QStatusBar* StatusBar1 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
-    QPlainTextEdit* DisplayFile = nullptr;
+    app::ReportView* DisplayFile = nullptr;
     QPlainTextEdit* DisplayHeader = nullptr;
     // The menu items are the actions themselves in Qt; these name them as items.
     QAction* Exit1 = nullptr;
@@ -95,18 +98,15 @@ class TmainF : public QMainWindow {
     void setStatus(const QString& path, const QString& hint);
     // Open's work once a file is chosen; throws when the file cannot be loaded.
     void loadReport(const QString& path);
-    // Shows report_ in the report view.
+    // Shows report_ in the report view from its top.
     void showReport();
-    // Takes from the report view the lines that a heading removal took from the report
-    // it showed before.
-    void removeGoneLines(const report::LineList& before);
     void setHeaderText(const std::string& bytes);
     // Runs one command; whatever it throws goes to the error box, never into the event
     // loop.
     void run(const std::function<void()>& command);
 
-    // The report view is read-only, so its bytes are kept here and only shown there:
-    // commands need not read a large report back out of the view.
+    // The report's bytes, which the report view draws from: commands work on them in
+    // place and the view only repaints.
     report::LineList report_;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;

@@ -45,16 +45,6 @@ std::string fromViewText(QStringView raw) {
     return report::encodeCp1252(chars);
 }
 
-QString toClipboardText(QStringView raw) {
-    QString out = raw.toString();
-    for (QChar& c : out) {
-        if (isSeparator(c.unicode())) {
-            c = u'\n';
-        }
-    }
-    return out;
-}
-
 std::string toPath(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }

@@ -17,10 +17,6 @@ QString toViewText(std::string_view lineListText);
 // Windows-1252 byte, or "?" where it has none.
 std::string fromViewText(QStringView raw);
 
-// A selection's raw text with its separators made line feeds, the way text goes on the
-// clipboard; no other character changes (a no-break space stays one).
-QString toClipboardText(QStringView raw);
-
 // A file name as the core takes it (the file system's bytes), and back for display.
 std::string toPath(const QString& name);
 QString fromPath(std::string_view path);

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace report {
+class LineList;
+}
+
+class QTextLayout;
+
+namespace app {
+
+// The report view: a read-only view of a line list that lays out and paints only the
+// lines in sight, so a report of a million lines shows as fast as it loads. Bytes show
+// as Windows-1252 characters, one to one; a line runs on past the right edge. The user
+// scrolls, selects with the mouse or the keyboard and copies; nothing can be typed.
+//
+// Rows are the list's lines plus, when the text is empty or ends in a break, one empty
+// row after them: the place just past the last break, where a selection of whole lines
+// ends.
+class ReportView : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    // A place between characters: a row, and a byte column from 0 to the row's length.
+    struct Position {
+        std::size_t line = 0;
+        std::size_t column = 0;
+        auto operator<=>(const Position&) const = default;
+    };
+
+    // Space around the text, as a text area leaves.
+    static constexpr int kMargin = 4;
+
+    explicit ReportView(QWidget* parent = nullptr);
+    ~ReportView() override;
+
+    // Shows a list the caller keeps alive and unchanged between calls (nullptr: none),
+    // from its top, with nothing selected.
+    void setLines(const report::LineList* lines);
+    // The shown list has changed in place: keeps the scroll position where it still
+    // fits and collapses the selection onto its caret.
+    void linesChanged();
+
+    std::size_t rowCount() const;
+    // The shown text, in line-list bytes.
+    std::string text() const;
+
+    // Selects from anchor to caret (either order); both are clamped into the text.
+    void setSelection(Position anchor, Position caret);
+    Position anchor() const { return anchor_; }
+    Position caret() const { return caret_; }
+    bool hasSelection() const { return anchor_ != caret_; }
+    void selectAll();
+    // The selection's exact bytes, CR LF between lines.
+    std::string selectedBytes() const;
+    // The selection as the clipboard takes it: each byte its Windows-1252 character, a
+    // line feed for each break.
+    QString selectedText() const;
+    // Puts the selection on the clipboard; nothing selected leaves the clipboard alone.
+    void copy() const;
+
+    // The first row in sight, and the place under a point of the viewport.
+    std::size_t topRow() const;
+    Position positionAt(QPoint point) const;
+    int rowHeight() const;
+    qreal tabStopDistance() const { return tabStop_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    std::string_view rowBytes(std::size_t row) const;
+    std::size_t rowOffset(std::size_t row) const;
+    std::size_t offsetOf(Position p) const;
+    Position clamped(Position p) const;
+    // The row's characters as drawn, cut to kDrawLimit.
+    QString rowChars(std::size_t row) const;
+    void layOut(QTextLayout& layout, std::size_t row) const;
+    qreal xOf(Position p) const;
+    int visibleRows() const;
+    void updateScrollRange();
+    void moveCaret(Position to, bool keepAnchor);
+    void ensureCaretVisible();
+    Position wordStart(Position p) const;
+    Position wordEnd(Position p) const;
+    void restartBlink();
+
+    const report::LineList* lines_ = nullptr;
+    Position anchor_;
+    Position caret_;
+    // The caret's x kept over Up, Down and page moves across shorter lines.
+    qreal wantedX_ = -1;
+    int xOffset_ = 0; // pixels scrolled to the right, to follow the caret
+    qreal tabStop_ = 0;
+    bool dragging_ = false;
+    bool caretShown_ = true;
+    QPoint dragPoint_;
+    QBasicTimer blink_;
+    QBasicTimer autoScroll_;
+};
+
+} // namespace app
