@@ -5,6 +5,7 @@
 #include "app/ViewText.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <csignal>
@@ -54,8 +55,9 @@ int main(int argc, char* argv[]) {
         TmainF mainF;
         mainF.show();
         if (argc == 2) {
-            // As if chosen in Open: the same status line, the same error box.
-            mainF.OpenReport(app::fromPath(argv[1]));
+            // As if chosen in Open, which gives a full path: the same status line, the
+            // same proposed page folder, the same error box.
+            mainF.OpenReport(QFileInfo(app::fromPath(argv[1])).absoluteFilePath());
         }
         QApplication::exec();
     } catch (const std::exception& e) {
