@@ -5,6 +5,8 @@
 #include "LineList.h"
 #include "Page.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,35 +17,12 @@
 namespace {
 
 constexpr std::size_t kLines = 1'000'000;
-constexpr std::size_t kPage = 60;
-
-const std::string kHeading = "                 WINTER SERIES 10K\r\n"
-                             "Place Name                    Age S Town         Time\r\n"
-                             "===== ======================= === = ============ =======\r\n";
-
-std::string makeReport(std::size_t lines) {
-    std::string text;
-    text.reserve(lines * 62);
-    char row[96];
-    for (std::size_t i = 0; i < lines;) {
-        if (i % kPage == 0) {
-            text += kHeading;
-            i += 3;
-            continue;
-        }
-        std::snprintf(row, sizeof row, "%5zu %-23s %3zu %c %-12s %7s\n", i, "Runner Invented-Name",
-                      20 + i % 50, i % 2 ? 'F' : 'M', "Harbourtown", "41:07");
-        text += row; // LF-only rows make loading do real work
-        ++i;
-    }
-    return text;
-}
 
 const std::string& reportPath() {
     static const std::string path = [] {
         const std::string p =
             (std::filesystem::temp_directory_path() / "talvora-bench.rpt").string();
-        std::ofstream(p, std::ios::binary) << makeReport(kLines);
+        std::ofstream(p, std::ios::binary) << makeBenchReport(kLines, "\n");
         return p;
     }();
     return path;
@@ -62,7 +41,7 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 void BM_DeleteHeaders(benchmark::State& state) {
     report::LineList loaded;
     loaded.loadFromFile(reportPath());
-    const report::LineList header(kHeading);
+    const report::LineList header(kBenchHeading);
     for (auto _ : state) {
         state.PauseTiming();
         report::LineList l = loaded;
@@ -76,7 +55,7 @@ BENCHMARK(BM_DeleteHeaders)->Unit(benchmark::kMillisecond);
 void BM_WholeConversion(benchmark::State& state) {
     const std::string page =
         (std::filesystem::temp_directory_path() / "talvora-bench.html").string();
-    const report::LineList header(kHeading);
+    const report::LineList header(kBenchHeading);
     for (auto _ : state) {
         report::LineList l;
         l.loadFromFile(reportPath());

@@ -6,6 +6,8 @@
 #include "DeleteHeaders.h"
 #include "LineList.h"
 
+#include "BenchReport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,31 +15,13 @@
 
 namespace {
 
-const std::string kHeading = "                 WINTER SERIES 10K\r\n"
-                             "Place Name                    Age S Town         Time\r\n"
-                             "===== ======================= === = ============ =======\r\n";
-
 report::LineList makeReport(std::size_t lines) {
-    std::string text;
-    char row[96];
-    for (std::size_t i = 0; i < lines;) {
-        if (i % 60 == 0) {
-            text += kHeading;
-            i += 3;
-            continue;
-        }
-        std::snprintf(row, sizeof row, "%5zu %-23s %3zu %c %-12s %7s\r\n", i,
-                      "Runner Invented-Name", 20 + i % 50, i % 2 ? 'F' : 'M', "Harbourtown",
-                      "41:07");
-        text += row;
-        ++i;
-    }
-    return report::LineList(std::move(text));
+    return report::LineList(makeBenchReport(lines));
 }
 
 double bestMs(std::size_t lines) {
     const report::LineList original = makeReport(lines);
-    const report::LineList header(kHeading);
+    const report::LineList header(kBenchHeading);
     double best = 1e300;
     for (int run = 0; run < 5; ++run) {
         report::LineList rep = original;

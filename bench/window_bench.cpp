@@ -9,6 +9,8 @@
 #include "LineList.h"
 #include "Page.h"
 
+#include "BenchReport.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -22,29 +24,8 @@
 
 namespace {
 
+// Lines in a page of the benchmark's report: its second heading starts here.
 constexpr std::size_t kPage = 60;
-const std::string kHeading = "                 WINTER SERIES 10K\r\n"
-                             "Place Name                    Age S Town         Time\r\n"
-                             "===== ======================= === = ============ =======\r\n";
-
-std::string makeReport(std::size_t lines) {
-    std::string text;
-    text.reserve(lines * 62);
-    char row[96];
-    for (std::size_t i = 0; i < lines;) {
-        if (i % kPage == 0) {
-            text += kHeading;
-            i += 3;
-            continue;
-        }
-        std::snprintf(row, sizeof row, "%5zu %-23s %3zu %c %-12s %7s\r\n", i,
-                      "Runner Invented-Name", 20 + i % 50, i % 2 ? 'F' : 'M', "Harbourtown",
-                      "41:07");
-        text += row;
-        ++i;
-    }
-    return text;
-}
 
 class Window : public TmainF {
   public:
@@ -83,7 +64,7 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir dir;
     const QString reportPath = dir.filePath("bench.rpt");
-    const std::string bytes = makeReport(lines);
+    const std::string bytes = makeBenchReport(lines);
     std::ofstream(reportPath.toStdString(), std::ios::binary) << bytes;
     std::printf("report: %zu lines, %.1f MB, heading every %zu lines\n", lines,
                 static_cast<double>(bytes.size()) / 1e6, kPage);
@@ -116,7 +97,7 @@ int main(int argc, char* argv[]) {
 
     report::LineList core;
     const double openCore = millis([&] { core.loadFromFile(reportPath.toStdString()); });
-    const report::LineList header(kHeading);
+    const report::LineList header(kBenchHeading);
     const double deleteCore = millis([&] { report::DeleteHeaders(core, header); });
     const double saveCore = millis([&] {
         report::WrapPage(core);

@@ -2,21 +2,13 @@
 
 #include "LineList.h"
 #include "Page.h"
-#include "Run.h"
+#include "Support.h"
 
 #include "../report/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const std::string kTool = RPT2HTML_PATH;
-
-std::string pageOf(const std::string& reportText) {
-    report::LineList page(reportText);
-    report::WrapPage(page);
-    return page.text();
-}
 
 using Lines = std::vector<std::string>;
 

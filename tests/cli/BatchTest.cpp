@@ -2,7 +2,7 @@
 
 #include "LineList.h"
 #include "Page.h"
-#include "Run.h"
+#include "Support.h"
 
 #include "../report/TempDir.h"
 
@@ -15,14 +15,6 @@
 #include <sstream>
 
 namespace {
-
-const std::string kTool = RPT2HTML_PATH;
-
-std::string pageOf(const std::string& reportText) {
-    report::LineList page(reportText);
-    report::WrapPage(page);
-    return page.text();
-}
 
 std::multiset<std::string> linesOf(const std::string& text) {
     std::multiset<std::string> out;

@@ -1,6 +1,6 @@
 #include "LineList.h"
 #include "Page.h"
-#include "Run.h"
+#include "Support.h"
 
 #include "../report/TempDir.h"
 
@@ -10,14 +10,7 @@
 
 namespace {
 
-const std::string kTool = RPT2HTML_PATH;
 const std::string kExample = std::string(EXAMPLES_DIR) + "/week12.rpt";
-
-std::string pageOf(const std::string& reportText) {
-    report::LineList page(reportText);
-    report::WrapPage(page);
-    return page.text();
-}
 
 std::string lines(std::initializer_list<std::string> ls) {
     std::string s;

@@ -1,5 +1,6 @@
 #include "DeleteHeaders.h"
 #include "LineList.h"
+#include "StepByStepScan.h"
 
 #include <gtest/gtest.h>
 
@@ -19,37 +20,6 @@ std::string join(const std::vector<std::string>& lines, bool trailingBreak) {
         }
     }
     return text;
-}
-
-// The scan told step by step with nothing but line-list operations: the reference
-// the one-pass version must agree with.
-std::size_t stepByStep(LineList& rep, const LineList& header) {
-    const std::size_t h = header.count();
-    if (h == 0) {
-        return 0;
-    }
-    std::size_t k = 13;
-    while (true) {
-        ++k;
-        if (k + h > rep.count()) {
-            break;
-        }
-        bool match = rep.line(k) == header.line(0);
-        if (match) {
-            match = rep.line(k + h - 1) == header.line(h - 1);
-        }
-        if (match && h > 2) {
-            for (std::size_t j = 0; j <= h - 2; ++j) {
-                match = match && rep.line(k + j).substr(0, 75) == header.line(j).substr(0, 75);
-            }
-        }
-        if (match) {
-            for (std::size_t j = h; j-- > 0;) {
-                rep.remove(k + j);
-            }
-        }
-    }
-    return h;
 }
 
 std::vector<std::string> page1(std::size_t lines = 14) {
@@ -186,7 +156,7 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
         LineList fast(join(rep, trailing));
         LineList slow(join(rep, trailing));
         const LineList header(join(hd, rng() % 2 == 0));
-        ASSERT_EQ(DeleteHeaders(fast, header), stepByStep(slow, header));
+        ASSERT_EQ(DeleteHeaders(fast, header), stepByStepScan(slow, header));
         ASSERT_EQ(fast.text(), slow.text()) << "round " << round;
         ASSERT_EQ(fast.count(), slow.count());
     }

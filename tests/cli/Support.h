@@ -1,0 +1,16 @@
+#pragma once
+
+#include "LineList.h"
+#include "Page.h"
+#include "Run.h"
+
+#include <string>
+
+inline const std::string kTool = RPT2HTML_PATH;
+
+// The page the core writes for a report's text: what rpt2html must write too.
+inline std::string pageOf(const std::string& reportText) {
+    report::LineList page(reportText);
+    report::WrapPage(page);
+    return page.text();
+}
