@@ -13,5 +13,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "On a desktop, run ./run.sh again there; headless: xvfb-run ./run.sh" >&2
     exit 1
 fi
-echo "Starting the window; open examples/week12.rpt to try it."
-exec ./build/release/src/talvora2html
+echo "Starting the window with the sample report examples/week12.rpt open."
+exec ./build/release/src/talvora2html examples/week12.rpt
