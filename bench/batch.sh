@@ -5,12 +5,7 @@
 # The files go under $TMPDIR; TMPDIR=/dev/shm leaves the disk's flushes out of the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
-tool="$build/src/rpt2html"
-[ -x "$tool" ] || { echo "build $tool first (cmake --preset release)" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/common.sh
 mkdir "$work/season"
 python3 - "$work" <<'PY'
 import sys
@@ -36,15 +31,7 @@ with open(work + "/same.rpt", "w") as f:  # every line alike: the finder's worst
     f.write("===== ======================= === = ============ =======\n" * 1_000_000)
 PY
 
-best() { # best wall time in seconds of five runs of the command
-    local b=999 t s e
-    for _ in 1 2 3 4 5; do
-        rm -rf "$work/out"
-        s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
-        t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $b" | bc -l) )) && b=$t
-    done
-    echo "$b"
-}
+before_each() { rm -rf "$work/out"; }
 cat "$work"/season/*.rpt "$work/big.rpt" "$work/same.rpt" >/dev/null
 
 printf 'processors: %s\n' "$(nproc)"

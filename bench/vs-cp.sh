@@ -3,12 +3,7 @@
 # best of five runs each, and prints the ratio. Usage: bench/vs-cp.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/release}
-tool="$build/src/rpt2html"
-[ -x "$tool" ] || { echo "build $tool first (cmake --preset release)" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/common.sh
 python3 - "$work/big.rpt" <<'PY'
 import sys
 head = ("                 WINTER SERIES 10K\r\n"
@@ -25,14 +20,6 @@ with open(sys.argv[1], "w", newline="") as f:
         i += 1
 PY
 
-best() { # best wall time in seconds of five runs of the command
-    local b=999 t s e
-    for _ in 1 2 3 4 5; do
-        s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
-        t=$(echo "$e - $s" | bc -l); (( $(echo "$t < $b" | bc -l) )) && b=$t
-    done
-    echo "$b"
-}
 size=$(stat -c %s "$work/big.rpt")
 cat "$work/big.rpt" >/dev/null
 tcp=$(best cp "$work/big.rpt" "$work/copy.rpt")
