@@ -18,6 +18,16 @@ struct RunResult {
     std::string err;
 };
 
+// The argument vector posix_spawn takes, pointing into args.
+inline std::vector<char*> argvOf(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs a program with arguments and standard input, collecting both outputs.
 inline RunResult run(const std::vector<std::string>& args, const std::string& input = "",
                      const std::string& cwd = "") {
@@ -35,11 +45,7 @@ inline RunResult run(const std::vector<std::string>& args, const std::string& in
     if (!cwd.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     }
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(args);
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
