@@ -240,10 +240,18 @@ class Finder {
         if (shortest < kMinPageLines || longest - shortest > tolerance(longest)) {
             return std::nullopt;
         }
-        // Through the whole report: page 1 and the last page no longer than the others.
-        const std::size_t firstPage = at.front() - pages.first.value_or(at.front() - longest);
-        if (firstPage > longest + tolerance(longest) || at.front() < longest / 2 ||
-            n_ - at.back() > longest + tolerance(longest)) {
+        // Through the whole report: page 1 as long as the others (where page 1 prints no
+        // copy, its page runs up to the first later copy's heading), the last no longer.
+        const std::size_t slack = tolerance(longest);
+        if (pages.first) {
+            const std::size_t firstPage = at.front() - *pages.first;
+            if (firstPage > longest + slack || firstPage + slack < shortest) {
+                return std::nullopt;
+            }
+        } else if (at.front() + slack < shortest || at.front() > longest + kMaxHeadingLines) {
+            return std::nullopt;
+        }
+        if (n_ - at.back() > longest + slack) {
             return std::nullopt;
         }
         return pages;
