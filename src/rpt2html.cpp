@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
         if (headerFileOpt->count() > 0) {
             settings.headerFile.emplace();
             settings.headerFile->loadFromFile(headerFile);
+            settings.headerFileName = headerFile;
             // The list indexes its lines on first use; do it here, before threads share it.
             settings.headerFile->count();
         }

@@ -104,6 +104,22 @@ void removeFoundHeadings(report::LineList& rep, const std::string& reportName,
     report::RemoveHeadings(rep, *found);
 }
 
+// Why a marked heading removed nothing, and which lines would.
+std::string unmatched(const report::LineList& rep, const Settings& settings) {
+    std::string text =
+        settings.headerLines
+            ? lineNumbers({settings.headerLines->first - 1,
+                           settings.headerLines->last - settings.headerLines->first + 1}) +
+                  (settings.headerLines->first == settings.headerLines->last ? " recurs" : " recur")
+            : "the heading in " + settings.headerFileName + " recurs";
+    text += " nowhere after line " + std::to_string(report::kFirstCandidateLine);
+    if (const auto found = report::FindHeading(rep)) {
+        text += "; page 2 prints its heading as " +
+                lineNumbers({found->copies.front() + found->heading.first, found->heading.count});
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<LineRange> parseRange(const std::string& text) {
@@ -146,11 +162,15 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
         removeFoundHeadings(rep, reportName, settings, console);
     }
     if (header) {
+        const std::size_t lines = rep.count();
         // A copy right after a removed one survives a run; run again until none is left.
         std::size_t before = 0;
         do {
             before = rep.count();
         } while (report::DeleteHeaders(rep, *header) > 0 && !settings.once && rep.count() < before);
+        if (rep.count() == lines && header->count() > 0 && !settings.quiet) {
+            console.message("warning: " + reportName + ": " + unmatched(rep, settings));
+        }
     }
 
     report::WrapPage(rep);

@@ -158,3 +158,38 @@ TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
         EXPECT_EQ(quiet.out, r.out) << what;
     }
 }
+
+TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
+    const Lines indented = Lines{"      RIVERSIDE 10K ROAD RACE", ""} + kColumns;
+    const Lines report = indented + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44);
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", text(report));
+    const std::string heading = dir.write("heading.txt", text(Lines{indented[0]}));
+    const struct {
+        std::vector<std::string> options;
+        std::string warning; // empty: none
+    } cases[] = {
+        {{"--header-lines", "1-4"},
+         "lines 1-4 recur nowhere after line 14; page 2 prints its heading as lines 23-26"},
+        {{"--header-lines", "1-1"},
+         "line 1 recurs nowhere after line 14; page 2 prints its heading as lines 23-26"},
+        {{"--header-file", heading},
+         "the heading in " + heading +
+             " recurs nowhere after line 14; page 2 prints its heading as lines 23-26"},
+        {{"--header-lines", "23-26"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", "-", rpt});
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << c.options[1];
+        EXPECT_EQ(r.err,
+                  c.warning.empty() ? "" : "rpt2html: warning: " + rpt + ": " + c.warning + "\n")
+            << c.options[1];
+    }
+    // A report without page headings says only that the lines recur nowhere.
+    const std::string single = dir.write("s.rpt", text(kHead + rows(1, 30)));
+    const auto r = run({kTool, "--header-lines", "1-4", "-o", "-", single});
+    EXPECT_EQ(r.err, "rpt2html: warning: " + single + ": lines 1-4 recur nowhere after line 14\n");
+}
