@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace report {
@@ -60,67 +61,71 @@ void shapeOf(std::string_view line, std::string& shape, std::vector<std::uint64_
     }
 }
 
-// Lines that are equal (or of one shape) share a group; the occurrences of each group of
-// two or more lines, in line order. Blank lines belong to none.
-struct Groups {
-    std::vector<std::uint32_t> start; // group g's occurrences: at[start[g] .. start[g+1])
-    std::vector<std::uint32_t> at;
+// Every page heading is printed within the report's first lines (page 1's or page 2's
+// copy, for pages of up to about this many lines): only lines equal to one of these can
+// be furniture.
+constexpr std::size_t kCandidateLines = 1000;
 
-    std::size_t size() const { return start.empty() ? 0 : start.size() - 1; }
+// A cheap sieve before the full lookup: the length and the bytes at both ends. Lines
+// that can equal no candidate are mostly told apart without reading them whole.
+class Sieve {
+  public:
+    void add(std::string_view line) { bits_[slot(line)] = true; }
+    bool mayHold(std::string_view line) const { return bits_[slot(line)]; }
+
+  private:
+    static constexpr std::size_t kBits = std::size_t{1} << 16;
+    static std::size_t slot(std::string_view line) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        const std::size_t n = std::min<std::size_t>(8, line.size());
+        std::memcpy(&head, line.data(), n);
+        std::memcpy(&tail, line.data() + line.size() - n, n);
+        const std::uint64_t mixed =
+            (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ line.size();
+        return static_cast<std::size_t>((mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9u >> 48);
+    }
+
+    std::vector<bool> bits_ = std::vector<bool>(kBits, false);
 };
 
-Groups groupLines(const LineList& report,
-                  const std::function<std::uint64_t(std::string_view)>& key) {
+// Lines that are equal (or of one shape) share a group; the occurrences of each group of
+// two or more lines that holds one of the candidate lines, in line order. Blank lines
+// belong to none.
+struct Groups {
+    std::vector<std::vector<std::uint32_t>> at;
+};
+
+// keyOf(line, key) sets the line's key; a sieve on the line's own bytes is used only when
+// equal keys mean equal lines.
+template <class Key, class KeyOf>
+Groups groupLines(const LineList& report, KeyOf keyOf, bool sieveLines) {
     const std::size_t n = report.count();
-    constexpr std::uint32_t kNone = UINT32_MAX;
-    std::vector<std::uint32_t> id(n, kNone);
-    // Open addressing on the key alone: two different lines of one key fall into one
-    // group, whose copies are then checked line by line, so a collision costs nothing
-    // but a candidate.
-    std::size_t slots = 16;
-    while (slots < 2 * n) {
-        slots *= 2;
+    std::unordered_map<Key, std::uint32_t> ids;
+    Sieve sieve;
+    Key key{};
+    for (std::size_t i = 0; i < std::min(n, kCandidateLines); ++i) {
+        const std::string_view line = report.line(i);
+        if (!isBlank(line)) {
+            keyOf(line, key);
+            ids.emplace(key, static_cast<std::uint32_t>(ids.size()));
+            sieve.add(line);
+        }
     }
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t group = kNone;
-    };
-    std::vector<Slot> table(slots);
-    std::vector<std::uint32_t> count;
+    Groups groups;
+    groups.at.resize(ids.size());
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view line = report.line(i);
-        if (isBlank(line)) {
+        if (sieveLines && !sieve.mayHold(line)) {
             continue;
         }
-        const std::uint64_t k = key(line);
-        std::size_t s = static_cast<std::size_t>(k ^ (k >> 29)) & (slots - 1);
-        while (table[s].group != kNone && table[s].key != k) {
-            s = (s + 1) & (slots - 1);
-        }
-        if (table[s].group == kNone) {
-            table[s] = Slot{k, static_cast<std::uint32_t>(count.size())};
-            count.push_back(0);
-        }
-        id[i] = table[s].group;
-        ++count[id[i]];
-    }
-    // Renumber the groups of two or more lines, in the order of their first line.
-    std::vector<std::uint32_t> renamed(count.size(), kNone);
-    Groups groups;
-    groups.start.push_back(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (id[i] != kNone && count[id[i]] >= 2 && renamed[id[i]] == kNone) {
-            renamed[id[i]] = static_cast<std::uint32_t>(groups.start.size() - 1);
-            groups.start.push_back(groups.start.back() + count[id[i]]);
+        keyOf(line, key);
+        if (const auto found = ids.find(key); found != ids.end() && !isBlank(line)) {
+            groups.at[found->second].push_back(static_cast<std::uint32_t>(i));
         }
     }
-    groups.at.resize(groups.start.back());
-    std::vector<std::uint32_t> fill(groups.start.begin(), groups.start.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (id[i] != kNone && renamed[id[i]] != kNone) {
-            groups.at[fill[renamed[id[i]]]++] = static_cast<std::uint32_t>(i);
-        }
-    }
+    // Ids were given in the order of each group's first line.
+    std::erase_if(groups.at, [](const auto& at) { return at.size() < 2; });
     return groups;
 }
 
@@ -147,16 +152,14 @@ class Finder {
     }
 
     std::optional<PageHeading> find() {
-        std::optional<PageHeading> best = search(groupLines(report_, [](std::string_view line) {
-            return static_cast<std::uint64_t>(std::hash<std::string_view>{}(line));
-        }));
+        std::optional<PageHeading> best = search(groupLines<std::string_view>(
+            report_, [](std::string_view line, std::string_view& key) { key = line; }, true));
         if (!best) {
             // Furniture whose every line counts the pages: group lines by shape.
-            std::string shape;
-            best = search(groupLines(report_, [&shape](std::string_view line) {
-                shapeOf(line, shape, nullptr);
-                return static_cast<std::uint64_t>(std::hash<std::string>{}(shape));
-            }));
+            best = search(groupLines<std::string>(
+                report_,
+                [](std::string_view line, std::string& key) { shapeOf(line, key, nullptr); },
+                false));
         }
         return best;
     }
@@ -167,10 +170,8 @@ class Finder {
     std::optional<PageHeading> search(const Groups& groups) {
         std::optional<PageHeading> best;
         std::vector<PageHeading> built;
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const std::uint32_t* begin = groups.at.data() + groups.start[g];
-            const std::uint32_t* end = groups.at.data() + groups.start[g + 1];
-            const std::optional<Pages> pages = spacedLikePages(begin, end);
+        for (const std::vector<std::uint32_t>& at : groups.at) {
+            const std::optional<Pages> pages = spacedLikePages(at.data(), at.data() + at.size());
             if (!pages || covered(built, pages->later)) {
                 continue;
             }
@@ -187,13 +188,18 @@ class Finder {
         return best;
     }
 
-    // Whether the group's copies lie inside the blocks of one already built: the same
-    // furniture seen from another of its lines.
+    // Whether the group's copies lie on the pages of a block already built, inside it or
+    // within a heading's length of it: the same furniture seen from another of its lines,
+    // which would only be found again.
     static bool covered(const std::vector<PageHeading>& built, const std::vector<std::size_t>& at) {
-        for (const PageHeading& b : built) {
-            if (b.copies.size() == at.size() && at.front() >= b.copies.front() &&
-                at.front() < b.copies.front() + b.length && at.back() >= b.copies.back() &&
-                at.back() < b.copies.back() + b.length) {
+        // The lines of one block come close together in group order: the last few
+        // blocks built are the ones to look at, which keeps the search linear.
+        const std::size_t recent = std::min<std::size_t>(built.size(), 8);
+        for (auto b = built.end() - static_cast<std::ptrdiff_t>(recent); b != built.end(); ++b) {
+            const std::vector<std::size_t>& c = b->copies;
+            if (c.size() == at.size() && at.front() - c.front() == at.back() - c.back() &&
+                at.front() + kMaxHeadingLines >= c.front() &&
+                at.front() < c.front() + b->length + kMaxHeadingLines) {
                 return true;
             }
         }
@@ -222,7 +228,7 @@ class Finder {
         if (at.size() == 1) {
             // One later page: no longer than the first, and page 1 prints the heading
             // too. The block must then show more than a table's repeat (see extend).
-            if (!pages.first) {
+            if (!pages.first || *pages.first >= kFirstCandidateLine + kMaxHeadingLines) {
                 return std::nullopt;
             }
             const std::size_t page = at.front() - pages.first.value_or(0);
