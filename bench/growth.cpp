@@ -1,9 +1,11 @@
-// Times DeleteHeaders on reports of 250,000, 1,000,000 and 4,000,000 lines (a heading
+// Times the heading finder on a million-line report and on the reports made to cost it
+// most; then DeleteHeaders on reports of 250,000, 1,000,000 and 4,000,000 lines (a heading
 // every 60 lines), best of five runs each, and prints how the time grows: a linear scan
 // grows four times for four times the lines, once the report no longer fits the
 // processor's cache (a quarter-million-line report of 15 MB may).
 
 #include "DeleteHeaders.h"
+#include "FindHeading.h"
 #include "LineList.h"
 
 #include "BenchReport.h"
@@ -35,9 +37,59 @@ double bestMs(std::size_t lines) {
     return best;
 }
 
+template <class Work> double bestOfFive(const report::LineList& original, Work work) {
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        report::LineList rep = original;
+        rep.count();
+        const auto start = std::chrono::steady_clock::now();
+        work(rep);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+// Reports made to cost the heading finder most, each of a million lines, against the
+// plain report of the same length.
+void findHeadingFigures() {
+    constexpr std::size_t kLines = 1'000'000;
+    std::string alike;
+    std::string pages;
+    std::string twice;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        alike += "===== ======================= === = ============ =======\r\n";
+        // Pages of 81 lines, every line printed alike on every page: furniture everywhere.
+        pages += "furniture line " + std::to_string(i % 81) + " of every page, alike\r\n";
+    }
+    for (std::size_t i = 0; i < kLines; ++i) {
+        // A section printed twice: every line has one later copy.
+        twice += "row " + std::to_string(i % (kLines / 2)) + " Runner Invented-Name 41:07\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+    } reports[] = {
+        {"a heading every 60 lines", makeBenchReport(kLines)},
+        {"every line alike", std::move(alike)},
+        {"every line furniture", std::move(pages)},
+        {"a section printed twice", std::move(twice)},
+    };
+    for (const auto& r : reports) {
+        const double ms = bestOfFive(report::LineList(r.text), [](report::LineList& rep) {
+            if (const auto found = report::FindHeading(rep)) {
+                report::RemoveHeadings(rep, *found);
+            }
+        });
+        std::printf("FindHeading %zu lines, %s: %.1f ms\n", kLines, r.name, ms);
+    }
+}
+
 } // namespace
 
 int main() {
+    findHeadingFigures();
     double previous = 0;
     for (const std::size_t lines : {250'000u, 1'000'000u, 4'000'000u}) {
         const double ms = bestMs(lines);

@@ -30,17 +30,20 @@ Heading removal (one of the first three; without any, nothing is removed):
   --header-lines FIRST-LAST  the heading is lines FIRST to LAST of each report,
                              counted from 1 as an editor shows them
   --header-file FILE         the heading is the text of FILE
-  --auto-header              find each report's heading: the run of 1 to 40
-                             lines that starts on one of lines 1 to 14 (its
-                             first line not blank), recurs from line 15 on,
-                             and whose copies cover the most lines (on a tie
-                             the longer, then the earlier run); a report
-                             without one is converted whole, with a warning
-  --once                     remove in one run, as the window's Delete Headers
-                             does: a copy directly after a removed one stays
-Copies of the heading that start on line 15 or later are removed, so the first
-page keeps its heading. A copy's first and last lines must equal the heading's;
-the lines between need agree only on their first 75 characters.
+  --auto-header              find and remove each report's page furniture as
+                             later pages print it: the heading at the top of
+                             every page after the first, a page-number line
+                             and a footer; page 1 stays as printed, and rows,
+                             tables' own separators and division headings
+                             never go; without a page heading the report is
+                             converted whole, with a warning
+  --once                     remove a marked heading in one run, as the
+                             window's Delete Headers does: a copy directly
+                             after a removed one stays
+Copies of a marked heading that start on line 15 or later are removed, so the
+first page keeps its heading. A copy's first and last lines must equal the
+heading's; the lines between need agree only on their first 75 characters. A
+marked heading that removes nothing gets a warning.
 
 Output:
   -o, --output PAGE          write the page to PAGE ('-': standard output);
@@ -52,8 +55,9 @@ Running:
   -j, --jobs N               convert N reports at once (default: the number
                              of processors); the pages are the same for any N
   -q, --quiet                print errors only
-      --verbose              with --auto-header, print each report's heading:
-                             its line range and first line
+      --verbose              with --auto-header, print what was found in each
+                             report: the heading's lines on pages 2 and 1, the
+                             page-number and footer lines, the copies removed
   -h, --help                 print this help and exit
       --version              print the version and exit
 
@@ -112,9 +116,9 @@ int main(int argc, char** argv) {
             });
     auto* autoOpt = app.add_flag(
         "--auto-header", settings.autoHeader,
-        "Find each report's page heading: the run of 1 to 40 lines, starting on one of lines "
-        "1 to 14, that recurs from line 15 on and whose copies cover the most lines; without "
-        "one, the report is converted whole and a warning says so");
+        "Find and remove each report's page furniture as later pages print it: the heading, a "
+        "page-number line and a footer; without a page heading, the report is converted whole "
+        "and a warning says so");
     headerFileOpt->excludes(headerLinesOpt, autoOpt);
     headerLinesOpt->excludes(autoOpt);
     app.add_flag("--once", settings.once,
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
         if (headerFileOpt->count() > 0) {
             settings.headerFile.emplace();
             settings.headerFile->loadFromFile(headerFile);
+            settings.headerFileName = headerFile;
             // The list indexes its lines on first use; do it here, before threads share it.
             settings.headerFile->count();
         }

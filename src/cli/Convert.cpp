@@ -58,25 +58,66 @@ std::string printable(std::string_view line) {
     return out;
 }
 
-std::optional<report::LineList> foundHeader(const report::LineList& rep,
-                                            const std::string& reportName, const Settings& settings,
-                                            Console& console) {
-    const auto run = report::FindHeading(rep);
-    if (!run) {
+std::string lineNumbers(report::LineSpan span) {
+    const std::string first = std::to_string(span.first + 1);
+    return span.count == 1 ? "line " + first
+                           : "lines " + first + "-" + std::to_string(span.first + span.count);
+}
+
+// What --verbose says of the furniture found: where page 1 and page 2 print the heading,
+// the page-number and footer lines, how many copies went.
+std::string describe(const report::LineList& rep, const report::PageHeading& found) {
+    const std::size_t page2 = found.copies.front();
+    const auto onPage2 = [page2](report::LineSpan s) {
+        return report::LineSpan{page2 + s.first, s.count};
+    };
+    std::string text = "page heading " + lineNumbers(onPage2(found.heading)) + " on page 2";
+    text += found.firstPage ? " (" + lineNumbers(*found.firstPage) + " on page 1)"
+                            : " (page 1 prints none)";
+    for (const std::size_t at : found.pageNumbers) {
+        text += ", page number " + lineNumbers({page2 + at, 1});
+    }
+    if (found.footer.count > 0) {
+        text += ", footer " + lineNumbers(onPage2(found.footer));
+    }
+    const std::size_t copies = found.copies.size();
+    text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
+            " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
+            " removed: " + printable(rep.line(page2 + found.heading.first));
+    return text;
+}
+
+// Removes the page furniture the report prints on its later pages.
+void removeFoundHeadings(report::LineList& rep, const std::string& reportName,
+                         const Settings& settings, Console& console) {
+    const auto found = report::FindHeading(rep);
+    if (!found) {
         if (!settings.quiet) {
             console.message("warning: " + reportName +
                             ": no repeated page heading found; converted without removal");
         }
-        return std::nullopt;
+        return;
     }
     if (settings.verbose) {
-        console.message(reportName + ": heading lines " + std::to_string(run->first + 1) + "-" +
-                        std::to_string(run->first + run->length) + ", " +
-                        std::to_string(run->copies) +
-                        (run->copies == 1 ? " later copy: " : " later copies: ") +
-                        printable(rep.line(run->first)));
+        console.message(reportName + ": " + describe(rep, *found));
     }
-    return linesOf(rep, run->first, run->length);
+    report::RemoveHeadings(rep, *found);
+}
+
+// Why a marked heading removed nothing, and which lines would.
+std::string unmatched(const report::LineList& rep, const Settings& settings) {
+    std::string text =
+        settings.headerLines
+            ? lineNumbers({settings.headerLines->first - 1,
+                           settings.headerLines->last - settings.headerLines->first + 1}) +
+                  (settings.headerLines->first == settings.headerLines->last ? " recurs" : " recur")
+            : "the heading in " + settings.headerFileName + " recurs";
+    text += " nowhere after line " + std::to_string(report::kFirstCandidateLine);
+    if (const auto found = report::FindHeading(rep)) {
+        text += "; page 2 prints its heading as " +
+                lineNumbers({found->copies.front() + found->heading.first, found->heading.count});
+    }
+    return text;
 }
 
 } // namespace
@@ -118,14 +159,18 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {
-        header = foundHeader(rep, reportName, settings, console);
+        removeFoundHeadings(rep, reportName, settings, console);
     }
     if (header) {
+        const std::size_t lines = rep.count();
         // A copy right after a removed one survives a run; run again until none is left.
         std::size_t before = 0;
         do {
             before = rep.count();
         } while (report::DeleteHeaders(rep, *header) > 0 && !settings.once && rep.count() < before);
+        if (rep.count() == lines && header->count() > 0 && !settings.quiet) {
+            console.message("warning: " + reportName + ": " + unmatched(rep, settings));
+        }
     }
 
     report::WrapPage(rep);

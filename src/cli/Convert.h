@@ -24,6 +24,7 @@ std::optional<LineRange> parseRange(const std::string& text);
 // What every report of one run is converted with.
 struct Settings {
     std::optional<report::LineList> headerFile;
+    std::string headerFileName;
     std::optional<LineRange> headerLines;
     bool autoHeader = false;
     bool once = false;

@@ -64,25 +64,42 @@ struct Case {
 std::vector<Case> cases() {
     const Lines ff = {"\f"};
     const Lines ffHead = Lines{"\f" + kTitle, ""} + kColumns;
+    const Lines indented = Lines{"      RIVERSIDE 10K ROAD RACE", ""} + kColumns;
     return {
         {"a heading on each page",
          kHead + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44), kHead + rows(1, 44),
-         "heading lines 1-4, 2 later copies: " + kTitle},
+         "page heading lines 23-26 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
+         "removed: " +
+             kTitle},
+        {"page 1 indents its title differently",
+         indented + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44),
+         indented + rows(1, 44),
+         "page heading lines 23-26 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
+         "removed: " +
+             kTitle},
         {"a page number in the title line",
          titled(1) + rows(1, 18) + titled(2) + rows(19, 36) + titled(3) + rows(37, 40),
-         titled(1) + rows(1, 18) + Lines{titled(2)[0], ""} + rows(19, 36) +
-             Lines{titled(3)[0], ""} + rows(37, 40),
-         "heading lines 3-4, 2 later copies: " + kColumns[0]},
+         titled(1) + rows(1, 44 - 4),
+         "page heading lines 25-26 on page 2 (lines 3-4 on page 1), page number line 23; 2 "
+         "later copies of 4 lines removed: " +
+             kColumns[0]},
         {"a page-number line above the heading",
          Lines{"Page 1"} + kHead + rows(1, 18) + Lines{"Page 2"} + kHead + rows(19, 30),
-         Lines{"Page 1"} + kHead + rows(1, 18) + Lines{"Page 2"} + rows(19, 30),
-         "heading lines 2-5, 1 later copy: " + kTitle},
+         Lines{"Page 1"} + kHead + rows(1, 30),
+         "page heading lines 25-28 on page 2 (lines 2-5 on page 1), page number line 24; 1 "
+         "later copy of 5 lines removed: " +
+             kTitle},
         {"a form feed starting each title", ffHead + rows(1, 18) + ffHead + rows(19, 30),
-         ffHead + rows(1, 30), "heading lines 1-4, 1 later copy: ^L" + kTitle},
+         ffHead + rows(1, 30),
+         "page heading lines 23-26 on page 2 (lines 1-4 on page 1); 1 later copy of 4 lines "
+         "removed: ^L" +
+             kTitle},
         {"a form feed on its own line before each page",
          ff + kHead + rows(1, 18) + ff + kHead + rows(19, 36) + ff + kHead + rows(37, 40),
-         ff + kHead + rows(1, 18) + ff + rows(19, 36) + ff + rows(37, 40),
-         "heading lines 2-5, 2 later copies: " + kTitle},
+         ff + kHead + rows(1, 40),
+         "page heading lines 25-28 on page 2 (lines 2-5 on page 1); 2 later copies of 5 lines "
+         "removed: " +
+             kTitle},
     };
 }
 
@@ -106,12 +123,12 @@ TEST(Rpt2htmlAutoHeader, ReadsStandardInputAndWritesStandardOutput) {
     EXPECT_EQ(r.out, pageOf(text(c.expected)));
     EXPECT_EQ(r.err, "rpt2html: standard input: " + c.verbose + "\n");
 
-    // --once leaves a copy that directly follows a removed one.
+    // Copies that follow each other are no pages: nothing goes, whatever --once says.
     const Lines twice = kHead + rows(1, 18) + kHead + kHead + rows(19, 20);
-    const auto once = run({kTool, "--auto-header", "--once", "-"}, text(twice));
-    EXPECT_EQ(once.out, pageOf(text(kHead + rows(1, 18) + kHead + rows(19, 20))));
-    const auto all = run({kTool, "--auto-header", "-"}, text(twice));
-    EXPECT_EQ(all.out, pageOf(text(kHead + rows(1, 20))));
+    for (const char* once : {"--once", "--auto-header"}) {
+        const auto r2 = run({kTool, "--auto-header", once, "-q", "-"}, text(twice));
+        EXPECT_EQ(r2.out, pageOf(text(twice))) << once;
+    }
 }
 
 TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
@@ -123,6 +140,9 @@ TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
         {"one page", kHead + rows(1, 40)},
         {"a heading first printed after line 14",
          notes + kHead + rows(1, 18) + kHead + rows(19, 30)},
+        {"tables that repeat their column lines unevenly",
+         kColumns + rows(1, 7) + kColumns + rows(8, 40) + kColumns + rows(41, 52) + kColumns +
+             rows(53, 90)},
     };
     TempDir dir;
     for (const auto& [what, lines] : reports) {
@@ -137,4 +157,39 @@ TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
         EXPECT_EQ(quiet.err, "") << what;
         EXPECT_EQ(quiet.out, r.out) << what;
     }
+}
+
+TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
+    const Lines indented = Lines{"      RIVERSIDE 10K ROAD RACE", ""} + kColumns;
+    const Lines report = indented + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44);
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", text(report));
+    const std::string heading = dir.write("heading.txt", text(Lines{indented[0]}));
+    const struct {
+        std::vector<std::string> options;
+        std::string warning; // empty: none
+    } cases[] = {
+        {{"--header-lines", "1-4"},
+         "lines 1-4 recur nowhere after line 14; page 2 prints its heading as lines 23-26"},
+        {{"--header-lines", "1-1"},
+         "line 1 recurs nowhere after line 14; page 2 prints its heading as lines 23-26"},
+        {{"--header-file", heading},
+         "the heading in " + heading +
+             " recurs nowhere after line 14; page 2 prints its heading as lines 23-26"},
+        {{"--header-lines", "23-26"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", "-", rpt});
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << c.options[1];
+        EXPECT_EQ(r.err,
+                  c.warning.empty() ? "" : "rpt2html: warning: " + rpt + ": " + c.warning + "\n")
+            << c.options[1];
+    }
+    // A report without page headings says only that the lines recur nowhere.
+    const std::string single = dir.write("s.rpt", text(kHead + rows(1, 30)));
+    const auto r = run({kTool, "--header-lines", "1-4", "-o", "-", single});
+    EXPECT_EQ(r.err, "rpt2html: warning: " + single + ": lines 1-4 recur nowhere after line 14\n");
 }
