@@ -54,8 +54,9 @@ class LineList {
     // or EWriteError; on a throw an existing file is as it was. With replace false an
     // existing file is refused (EFCreateError) rather than replaced.
     void saveToFile(const std::string& path, bool replace = true) const;
-    // Writes the text to an open descriptor (standard output). Throws EWriteError.
-    void writeToFd(int fd) const;
+    // Writes the text to an open descriptor (standard output); name is for messages.
+    // Throws EWriteError.
+    void writeToFd(int fd, const std::string& name) const;
 
     // Removes the byte ranges [starts of line first[i], start of line first[i]+n) for
     // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.

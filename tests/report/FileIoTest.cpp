@@ -117,6 +117,6 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
 TEST(Save, WritingToAFullDeviceIsAWriteError) {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_THROW(LineList("x\r\n").writeToFd(fd), report::EWriteError);
+    EXPECT_THROW(LineList("x\r\n").writeToFd(fd, "full"), report::EWriteError);
     ::close(fd);
 }
