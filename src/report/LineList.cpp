@@ -77,8 +77,9 @@ class BreakNormalizer {
 // Why a text is refused: the limit it would exceed.
 std::string capacityLimit(std::size_t capacity) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
-    return "the limit is " + (capacity % kMiB == 0 ? std::to_string(capacity / kMiB) + " MiB"
-                                                   : std::to_string(capacity) + " bytes");
+    return "the limit is " + (capacity != 0 && capacity % kMiB == 0
+                                  ? std::to_string(capacity / kMiB) + " MiB"
+                                  : std::to_string(capacity) + " bytes");
 }
 
 } // namespace
