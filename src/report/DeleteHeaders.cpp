@@ -1,8 +1,8 @@
 #include "DeleteHeaders.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,9 +47,8 @@ class Pattern {
     // The inner keys the token match runs over.
     std::size_t innerLength() const { return tokens_.size(); }
 
-    bool endsAgree(std::string_view firstLine, std::string_view lastLine) const {
-        return firstLine == first_ && lastLine == last_;
-    }
+    const std::string_view& first() const { return first_; }
+    const std::string_view& last() const { return last_; }
     bool innerAgrees(std::size_t j, std::string_view line) const {
         return innerKey(line) == keys_[j];
     }
@@ -92,7 +91,7 @@ template <class LineAt> class CopyFinder {
     // Requires from <= s and s + h <= size.
     bool isCopy(std::size_t s) {
         const std::size_t h = pattern_.height();
-        if (!pattern_.endsAgree(lineAt_(s), lineAt_(s + h - 1))) {
+        if (lineAt_(s) != pattern_.first() || lineAt_(s + h - 1) != pattern_.last()) {
             return false;
         }
         if (h <= 2) {
@@ -132,6 +131,62 @@ template <class LineAt> class CopyFinder {
     std::size_t from_;
     std::size_t budget_;
     std::vector<bool> inner_; // once filled: which lines start h - 1 agreeing inner lines
+};
+
+using Line = std::uint32_t; // the line list's own limit keeps line numbers in 32 bits
+
+// The lines still in a report as lines are removed, in original numbering: a bit for
+// each removed line, and the two ends of each gap of removed lines. Memory grows with
+// what is removed, not with the report, which would cost a plain report its speed.
+class LiveLines {
+  public:
+    explicit LiveLines(std::size_t lines)
+        : removed_(lines, false), end_(static_cast<Line>(lines)) {}
+
+    // Past the last line.
+    Line end() const { return end_; }
+    // Requires l live and l < end().
+    Line next(Line l) const {
+        const Line k = l + 1;
+        return k < end_ && removed_[k] ? gapEnd_.find(k)->second : k;
+    }
+    // Requires l live and line 0 live and before it.
+    Line prev(Line l) const {
+        const Line k = l - 1;
+        return removed_[k] ? gapStart_.find(k)->second - 1 : k;
+    }
+
+    // Removes the h live lines from s on (line 0 stays live); returns the live line after them.
+    Line remove(Line s, std::size_t h) {
+        Line first = s;
+        if (removed_[s - 1]) {
+            first = gapStart_.find(s - 1)->second;
+            gapStart_.erase(s - 1);
+        }
+        Line l = s;
+        for (std::size_t j = 0; j < h; ++j) {
+            const Line following = next(l);
+            removed_[l] = true;
+            if (following != l + 1) {
+                // The gap after l joins this one.
+                gapEnd_.erase(l + 1);
+                gapStart_.erase(following - 1);
+            }
+            l = following;
+        }
+        gapEnd_[first] = l;
+        gapStart_[l - 1] = first;
+        return l;
+    }
+
+    // Each gap as its first line and the live line after it (or end()).
+    const std::unordered_map<Line, Line>& gaps() const { return gapEnd_; }
+
+  private:
+    std::vector<bool> removed_;
+    Line end_;
+    std::unordered_map<Line, Line> gapEnd_;   // first line of a gap -> the line after it
+    std::unordered_map<Line, Line> gapStart_; // last line of a gap -> its first line
 };
 
 } // namespace
@@ -178,7 +233,6 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
     // changes the report only where it removed a copy, so the copies of the next run
     // are among the windows that now span a removal, and the lines each removal passed
     // over: only those are examined again, and each run costs what it removes.
-    using Line = std::uint32_t; // the line list's own limit keeps line numbers in 32 bits
     std::vector<Line> copies;
     {
         CopyFinder finder(
@@ -193,13 +247,7 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
         return 0;
     }
 
-    // The lines still in the report, in original numbering, as a doubly linked list.
-    const Line end = static_cast<Line>(n);
-    std::vector<Line> next(n);
-    std::vector<Line> prev(n);
-    std::iota(next.begin(), next.end(), Line{1});
-    std::iota(prev.begin() + 1, prev.end(), Line{0});
-
+    LiveLines live(n);
     std::size_t removedCopies = 0;
     std::vector<Line> after; // the line after each copy a run removed
     std::vector<Line> region;
@@ -209,37 +257,30 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
         after.clear();
         Line passedOver = 0; // a run's next copy starts after this line
         for (const Line s : copies) {
-            if (s <= passedOver) {
-                continue;
+            if (s > passedOver) {
+                passedOver = live.remove(s, h);
+                after.push_back(passedOver);
+                ++removedCopies;
             }
-            Line last = s;
-            for (std::size_t j = 1; j < h; ++j) {
-                last = next[last];
-            }
-            const Line a = next[last];
-            next[prev[s]] = a;
-            if (a != end) {
-                prev[a] = prev[s];
-            }
-            ++removedCopies;
-            after.push_back(a);
-            passedOver = a;
         }
 
         copies.clear();
         for (const Line a : after) {
-            if (a == end) {
+            if (a == live.end()) {
                 continue;
             }
             // The windows through this removal start on the h - 1 lines before it.
             Line b = a;
             std::size_t before = 0;
-            while (before + 1 < h && prev[b] >= kFirstCandidateLine) {
-                b = prev[b];
-                ++before;
+            for (; before + 1 < h; ++before) {
+                const Line p = live.prev(b);
+                if (p < kFirstCandidateLine) {
+                    break;
+                }
+                b = p;
             }
             region.clear();
-            for (Line l = b; l != end && region.size() < before + h; l = next[l]) {
+            for (Line l = b; l != live.end() && region.size() < before + h; l = live.next(l)) {
                 region.push_back(l);
             }
             CopyFinder finder(
@@ -266,14 +307,13 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
     const char* base = report.text().data();
     const std::size_t size = report.text().size();
     auto startOf = [&](Line l) {
-        return l == end ? size : static_cast<std::size_t>(report.fullLine(l).data() - base);
+        return l == live.end() ? size : static_cast<std::size_t>(report.fullLine(l).data() - base);
     };
     std::vector<std::pair<std::size_t, std::size_t>> cuts; // byte ranges to remove
-    for (Line l = 0; l != end; l = next[l]) {
-        if (next[l] != l + 1) {
-            cuts.emplace_back(startOf(l + 1), startOf(next[l]));
-        }
+    for (const auto& [first, end] : live.gaps()) {
+        cuts.emplace_back(startOf(first), startOf(end));
     }
+    std::sort(cuts.begin(), cuts.end());
     std::string text = report.takeText();
     std::size_t written = cuts.front().first;
     for (std::size_t c = 0; c < cuts.size(); ++c) {
