@@ -150,13 +150,13 @@ class LiveLines {
         const Line k = l + 1;
         return k < end_ && removed_[k] ? gapEnd_.find(k)->second : k;
     }
-    // Requires l live and line 0 live and before it.
+    // Requires l live, with a live line before it.
     Line prev(Line l) const {
         const Line k = l - 1;
         return removed_[k] ? gapStart_.find(k)->second - 1 : k;
     }
 
-    // Removes the h live lines from s on (line 0 stays live); returns the live line after them.
+    // Removes the h live lines from s on, s > 0; returns the live line after them.
     Line remove(Line s, std::size_t h) {
         Line first = s;
         if (removed_[s - 1]) {
