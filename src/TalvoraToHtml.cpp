@@ -4,6 +4,8 @@
 #include "Main.h"
 #include "app/ViewText.h"
 
+#include "FileIo.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -39,6 +41,8 @@ class TalvoraApplication : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A closed standard descriptor would be taken by the next file opened: a page.
+    report::secureStandardDescriptors();
     // A page larger than the file-size limit must fail as a write error, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     TalvoraApplication application(argc, argv);

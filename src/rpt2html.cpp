@@ -1,6 +1,7 @@
 // rpt2html: turns race reports into the same HTML pages the window saves.
 
 #include "Errors.h"
+#include "FileIo.h"
 #include "LineList.h"
 #include "cli/Batch.h"
 #include "cli/Console.h"
@@ -83,6 +84,8 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // With standard error closed, the first page opened would receive the error lines.
+    report::secureStandardDescriptors();
     // A page larger than the file-size limit must fail as a write error, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
     // Each thread converts report after report. Memory freed by one report is kept for
@@ -137,7 +140,12 @@ int main(int argc, char** argv) {
     app.add_option("-j,--jobs", jobs,
                    "Convert N reports at once (default: the number of processors)")
         ->option_text("N")
-        ->check(CLI::Range(1u, 1024u));
+        ->check([](const std::string& v) {
+            const auto n = cli::parseNumber(v);
+            return !n                    ? v + ": not a number"
+                   : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
+                                         : std::string();
+        });
     auto* quietOpt =
         app.add_flag("-q,--quiet", settings.quiet, "Print errors only: no progress or summary");
     auto* verboseOpt = app.add_flag("--verbose", settings.verbose,
@@ -177,26 +185,26 @@ int main(int argc, char** argv) {
     if (headerLinesOpt->count() > 0) {
         settings.headerLines = cli::parseRange(headerLines);
     }
-    try {
-        if (headerFileOpt->count() > 0) {
+    if (headerFileOpt->count() > 0) {
+        try {
             settings.headerFile.emplace();
             settings.headerFile->loadFromFile(headerFile);
             settings.headerFileName = headerFile;
             // The list indexes its lines on first use; do it here, before threads share it.
             settings.headerFile->count();
+        } catch (const report::ReportError& e) {
+            std::cerr << "rpt2html: heading file: " << cli::messageFor(e) << '\n';
+            return 1;
         }
-        if (!folder.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            if (ec) {
-                std::cerr << "rpt2html: Cannot create folder " << folder << ": " << ec.message()
-                          << '\n';
-                return 1;
-            }
+    }
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            std::cerr << "rpt2html: Cannot create folder " << folder << ": " << ec.message()
+                      << '\n';
+            return 1;
         }
-    } catch (const report::ReportError& e) {
-        std::cerr << "rpt2html: " << e.what() << '\n';
-        return 1;
     }
 
     const auto plan =

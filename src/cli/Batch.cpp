@@ -37,12 +37,10 @@ std::string inFolder(const std::string& folder, const std::string& proposed) {
     return folder + "/" + name;
 }
 
-std::string describe(const Planned& item, bool many, const std::exception& e) {
+std::string describe(const Planned& item, bool many, const report::ReportError& e) {
     // A message that names no file is ambiguous among many reports.
-    const bool namesNoFile = dynamic_cast<const report::EWriteError*>(&e) != nullptr ||
-                             dynamic_cast<const report::EInvalidOperation*>(&e) != nullptr;
     const std::string reportName = item.job.report == "-" ? "standard input" : item.job.report;
-    return many && namesNoFile ? reportName + ": " + e.what() : std::string(e.what());
+    return many && e.path().empty() ? reportName + ": " + messageFor(e) : messageFor(e);
 }
 
 } // namespace
@@ -82,8 +80,6 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
             if (!error) {
                 try {
                     convertOne(item.job, settings, console);
-                } catch (const Failure& f) {
-                    error = f.message;
                 } catch (const report::ReportError& e) {
                     error = describe(item, many, e);
                 } catch (const std::bad_alloc&) {

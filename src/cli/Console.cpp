@@ -1,6 +1,7 @@
 #include "Console.h"
 
-#include <cerrno>
+#include "FileIo.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,17 +20,22 @@ std::size_t terminalWidth() {
 } // namespace
 
 void writeErr(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(n);
+    try {
+        report::writeAll(STDERR_FILENO, bytes, "standard error");
+    } catch (const report::ReportError&) {
+        // Nowhere left to tell.
     }
+}
+
+std::string messageFor(const report::ReportError& e) {
+    std::string text = e.what();
+    if (!e.path().empty() && text.find(e.path()) == std::string::npos) {
+        text = e.path() + ": " + text;
+    }
+    if (const std::string reason = e.reason(); !reason.empty()) {
+        text += ": " + reason;
+    }
+    return text;
 }
 
 Console::Console(bool progress, std::size_t total)

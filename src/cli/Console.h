@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Errors.h"
+
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -34,5 +36,9 @@ class Console {
 
 // Writes the bytes to standard error, whole, ignoring failures (nowhere left to tell).
 void writeErr(const std::string& bytes);
+
+// A failure as the command line tells it: the file it concerns named, and the reason
+// after it ("Cannot open file a.rpt: No such file or directory").
+std::string messageFor(const report::ReportError& e);
 
 } // namespace cli

@@ -1,27 +1,16 @@
 #include "Convert.h"
 
 #include "DeleteHeaders.h"
-#include "Errors.h"
+#include "FileIo.h"
 #include "FindHeading.h"
 #include "Page.h"
 
-#include <cstdio>
-#include <sys/stat.h>
+#include <charconv>
 #include <unistd.h>
 
 namespace cli {
 
 namespace {
-
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a == b) {
-        return true;
-    }
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 report::LineList linesOf(const report::LineList& rep, std::size_t first, std::size_t count) {
     std::string text;
@@ -34,9 +23,11 @@ report::LineList linesOf(const report::LineList& rep, std::size_t first, std::si
 report::LineList headerFromLines(const report::LineList& rep, LineRange range,
                                  const std::string& reportName) {
     if (range.last > rep.count()) {
-        throw Failure{"header lines " + std::to_string(range.first) + "-" +
-                      std::to_string(range.last) + " lie beyond the end of " + reportName + " (" +
-                      std::to_string(rep.count()) + " lines)"};
+        throw Failure("header lines " + std::to_string(range.first) + "-" +
+                          std::to_string(range.last) + " lie beyond the end of " + reportName +
+                          " (" + std::to_string(rep.count()) +
+                          (rep.count() == 1 ? " line)" : " lines)"),
+                      reportName);
     }
     return linesOf(rep, range.first - 1, range.last - range.first + 1);
 }
@@ -122,28 +113,40 @@ std::string unmatched(const report::LineList& rep, const Settings& settings) {
 
 } // namespace
 
-std::optional<LineRange> parseRange(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    char dash = 0;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%zu%c%zu%n", &first, &dash, &last, &used) != 3 || dash != '-' ||
-        static_cast<std::size_t>(used) != text.size() ||
-        text.find_first_of("+ ") != std::string::npos || first == 0 || last < first) {
+std::optional<std::size_t> parseNumber(std::string_view text) {
+    std::size_t n = 0;
+    const char* end = text.data() + text.size();
+    // from_chars takes no sign and no spaces for an unsigned type, and refuses overflow.
+    const auto [stop, error] = std::from_chars(text.data(), end, n);
+    if (text.empty() || error != std::errc() || stop != end) {
         return std::nullopt;
     }
-    return LineRange{first, last};
+    return n;
+}
+
+std::optional<LineRange> parseRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto first = parseNumber(text.substr(0, dash));
+    const auto last = parseNumber(text.substr(dash + 1));
+    if (!first || !last || *first == 0 || *last < *first) {
+        return std::nullopt;
+    }
+    return LineRange{*first, *last};
 }
 
 void convertOne(const Job& job, const Settings& settings, Console& console) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
-    if (!fromStdin && !toStdout && sameFile(job.page, job.report)) {
-        throw Failure{"the page " + job.page + " is the report itself; choose another with -o"};
+    if (!fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
+        throw Failure("the page " + job.page + " is the report itself; choose another with -o",
+                      job.page);
     }
     if (!toStdout && !settings.force && ::access(job.page.c_str(), F_OK) == 0) {
-        throw Failure{job.page + " already exists; use -f to replace it"};
+        throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }
 
     report::LineList rep;
@@ -163,11 +166,12 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
     }
     if (header) {
         const std::size_t lines = rep.count();
-        // A copy right after a removed one survives a run; run again until none is left.
-        std::size_t before = 0;
-        do {
-            before = rep.count();
-        } while (report::DeleteHeaders(rep, *header) > 0 && !settings.once && rep.count() < before);
+        if (settings.once) {
+            report::DeleteHeaders(rep, *header);
+        } else {
+            // A copy right after a removed one survives a run: as if run until none is left.
+            report::DeleteHeadersRepeated(rep, *header);
+        }
         if (rep.count() == lines && header->count() > 0 && !settings.quiet) {
             console.message("warning: " + reportName + ": " + unmatched(rep, settings));
         }
@@ -175,7 +179,7 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
 
     report::WrapPage(rep);
     if (toStdout) {
-        rep.writeToFd(STDOUT_FILENO);
+        rep.writeToFd(STDOUT_FILENO, "standard output");
     } else {
         rep.saveToFile(job.page, settings.force);
     }

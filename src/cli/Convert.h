@@ -1,17 +1,20 @@
 #pragma once
 
 #include "Console.h"
+#include "Errors.h"
 #include "LineList.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
-// A failure the user must hear about; the message is printed as it stands.
-struct Failure {
-    std::string message;
+// A failure of the command line's own, about the file `path`, which the message names.
+class Failure : public report::ReportError {
+  public:
+    Failure(const std::string& message, const std::string& path) : ReportError(message, path) {}
 };
 
 struct LineRange {
@@ -19,7 +22,10 @@ struct LineRange {
     std::size_t last;
 };
 
-std::optional<LineRange> parseRange(const std::string& text);
+// A number written in decimal digits alone: no sign, no spaces, nothing after it.
+std::optional<std::size_t> parseNumber(std::string_view text);
+// "FIRST-LAST", two such numbers with 0 < FIRST <= LAST.
+std::optional<LineRange> parseRange(std::string_view text);
 
 // What every report of one run is converted with.
 struct Settings {
@@ -40,7 +46,7 @@ struct Job {
 };
 
 // Converts one report into its page. Warnings and --verbose lines go to the console.
-// Throws Failure or report::ReportError.
+// Throws report::ReportError (a Failure among them).
 void convertOne(const Job& job, const Settings& settings, Console& console);
 
 } // namespace cli

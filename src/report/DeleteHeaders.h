@@ -12,10 +12,16 @@ constexpr std::size_t kFirstCandidateLine = 14;
 constexpr std::size_t kInnerCompareWidth = 75;
 
 // Removes from report every later copy of the header block, scanning candidates from
-// line 14 upwards once each; after a removal the line that follows the copy is not
+// line 14 onwards once each; after a removal the line that follows the copy is not
 // examined, so a copy right after a removed one waits for the next run. Lines are
 // compared as they read back (the first 4096 bytes). Returns the header's line count
-// (0: nothing examined). Runs in one pass, linear in the report's size.
-std::size_t DeleteHeaders(LineList& report, const LineList& header);
+// (0: nothing examined); `copies`, when given, receives how many copies went. Runs in
+// one pass, linear in the report's size.
+std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies = nullptr);
+
+// The page that running DeleteHeaders again and again until a run removes nothing
+// gives, including the copies that removals join together, in time near-linear in the
+// report's size whatever it holds. Returns how many copies went in all.
+std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header);
 
 } // namespace report

@@ -15,6 +15,32 @@
 
 namespace report {
 
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int UniqueFd::reset() {
+    // Linux closes the descriptor even when close reports EINTR: never retry.
+    return fd_ >= 0 ? ::close(release()) : 0;
+}
+
+void secureStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is this one, the ones below being open by now.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            std::abort(); // nothing safe to write messages or pages to
+        }
+    }
+}
+
 void adviseLargeBuffer(void* data, std::size_t bytes) {
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -25,7 +51,7 @@ void adviseLargeBuffer(void* data, std::size_t bytes) {
     }
 }
 
-void writeAll(int fd, std::string_view data) {
+void writeAll(int fd, std::string_view data, const std::string& name) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
@@ -34,14 +60,58 @@ void writeAll(int fd, std::string_view data) {
             continue;
         }
         if (n <= 0) {
-            throw EWriteError();
+            throw EWriteError(name, n < 0 ? errno : EIO);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
 }
 
+bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
+    if (page == report) {
+        return true;
+    }
+    struct stat a {};
+    struct stat b {};
+    return ::stat(page.c_str(), &a) == 0 && ::stat(report.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 namespace {
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Follows the links at path one by one, as opening it would, and refuses one that the
+// kernel's protected_symlinks rule would not follow, whatever the kernel's setting:
+// anyone may plant a link in /tmp, pointing at a file of the user's.
+void refuseUnsafeLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return;
+        }
+        const std::string folder = folderOf(current);
+        struct stat in {};
+        const bool shared = ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_ISVTX) != 0 &&
+                            (in.st_mode & S_IWOTH) != 0;
+        if (shared && link.st_uid != ::geteuid() && link.st_uid != in.st_uid) {
+            throw EFCreateError(path, EACCES,
+                                "a symbolic link of another user's in a shared folder; not "
+                                "followed");
+        }
+        char to[4096];
+        const ssize_t n = ::readlink(current.c_str(), to, sizeof to);
+        if (n <= 0 || static_cast<std::size_t>(n) == sizeof to) {
+            return;
+        }
+        current = to[0] == '/' ? std::string(to, static_cast<std::size_t>(n))
+                               : folder + "/" + std::string(to, static_cast<std::size_t>(n));
+    }
+}
 
 std::string tempNameFor(const std::string& dir, const std::string& base) {
     static std::atomic<unsigned long> counter{0};
@@ -53,22 +123,54 @@ std::string tempNameFor(const std::string& dir, const std::string& base) {
     return dir + "/." + base.substr(0, 200) + tag;
 }
 
-struct TempFile {
+// A named file that goes again unless kept.
+struct TempName {
     std::string path;
-    int fd = -1;
-    ~TempFile() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    ~TempName() {
         if (!path.empty()) {
             ::unlink(path.c_str());
         }
     }
 };
 
+// Gives the unnamed file fd the name `name`; returns 0 or the system's error number.
+int linkUnnamed(int fd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    // Without /proc, a process allowed to may link the descriptor itself.
+    if (error == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    return error;
+}
+
+// Renames `from` over `to`, or with replace false links it there only if `to` does not
+// exist, atomically. Returns 0 or the system's error number.
+int moveIntoPlace(const std::string& from, const std::string& to, bool replace) {
+    if (replace) {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    // File systems without the no-replace rename still refuse to link over a file.
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
 } // namespace
 
 void writeFileAtomically(const std::string& path, std::string_view data, bool replace) {
+    refuseUnsafeLinks(path);
     std::string target = path;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -80,65 +182,86 @@ void writeFileAtomically(const std::string& path, std::string_view data, bool re
     bool replacing = false;
     mode_t oldMode = 0;
     if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || !replace) {
-            throw EFCreateError(path);
+        if (S_ISDIR(st.st_mode)) {
+            throw EFCreateError(path, EISDIR);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            throw EFCreateError(path, 0, "not a regular file");
+        }
+        if (!replace) {
+            throw EFCreateError(path, EEXIST);
         }
         replacing = true;
         oldMode = st.st_mode & 07777;
     }
 
+    const std::string dir = folderOf(target);
     const auto slash = target.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) {
-        throw EFCreateError(path);
+        throw EFCreateError(path, EISDIR);
     }
 
-    TempFile tmp;
-    for (int attempt = 0; attempt < 100 && tmp.fd < 0; ++attempt) {
+    // An unnamed file where the file system has them; else a hidden name beside the page.
+    TempName tmp;
+    UniqueFd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    const bool unnamed = static_cast<bool>(fd);
+    if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        throw EFCreateError(path, errno);
+    }
+    for (int attempt = 0; !fd && attempt < 100; ++attempt) {
         std::string name = tempNameFor(dir, base);
-        tmp.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (tmp.fd >= 0) {
+        fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd) {
             tmp.path = std::move(name);
         } else if (errno != EEXIST) {
             break;
         }
     }
-    if (tmp.fd < 0) {
-        throw EFCreateError(path);
+    if (!fd) {
+        throw EFCreateError(path, errno);
     }
 
-    writeAll(tmp.fd, data);
-    if (replacing && ::fchmod(tmp.fd, oldMode) != 0) {
-        throw EFCreateError(path);
+    writeAll(fd.get(), data, path);
+    if (replacing && ::fchmod(fd.get(), oldMode) != 0) {
+        throw EFCreateError(path, errno);
     }
-    if (::fsync(tmp.fd) != 0) {
-        throw EWriteError();
+    if (::fsync(fd.get()) != 0) {
+        throw EWriteError(path, errno);
     }
-    const int fd = tmp.fd;
-    tmp.fd = -1;
-    if (::close(fd) != 0) {
-        throw EWriteError();
-    }
-    if (replace) {
-        if (::rename(tmp.path.c_str(), target.c_str()) != 0) {
-            throw EFCreateError(path);
+
+    if (unnamed) {
+        // A new page is linked straight into place; linking never replaces a file.
+        int error = replacing ? EEXIST : linkUnnamed(fd.get(), target);
+        if (error == EEXIST && replace) {
+            // Replacing needs a rename, and a rename needs a name.
+            for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+                std::string name = tempNameFor(dir, base);
+                error = linkUnnamed(fd.get(), name);
+                if (error == 0) {
+                    tmp.path = std::move(name);
+                }
+            }
+            if (error == 0) {
+                error = moveIntoPlace(tmp.path, target, true);
+            }
         }
-    } else if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, target.c_str(),
-                           RENAME_NOREPLACE) != 0) {
-        // File systems without the no-replace rename still refuse to link over a file.
-        if ((errno != EINVAL && errno != ENOSYS) || ::link(tmp.path.c_str(), target.c_str()) != 0) {
-            throw EFCreateError(path);
+        if (error != 0) {
+            throw EFCreateError(path, error);
         }
-        ::unlink(tmp.path.c_str());
+    } else {
+        if (fd.reset() != 0) {
+            throw EWriteError(path, errno);
+        }
+        if (const int error = moveIntoPlace(tmp.path, target, replace); error != 0) {
+            throw EFCreateError(path, error);
+        }
     }
     tmp.path.clear();
-    // Make the rename itself durable; a failure here cannot lose the page any more.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    // Make the new name itself durable; a failure here cannot lose the page any more.
+    const UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd) {
+        ::fsync(dirFd.get());
     }
 }
 

@@ -74,6 +74,14 @@ class BreakNormalizer {
     bool pendingCr_ = false;
 };
 
+// Why a text is refused: the limit it would exceed.
+std::string capacityLimit(std::size_t capacity) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    return "the limit is " + (capacity != 0 && capacity % kMiB == 0
+                                  ? std::to_string(capacity / kMiB) + " MiB"
+                                  : std::to_string(capacity) + " bytes");
+}
+
 } // namespace
 
 std::string normalizeBreaks(std::string_view bytes) {
@@ -89,7 +97,7 @@ LineList::LineList(std::string text) : text_(std::move(text)), indexed_(false) {
 
 void LineList::reindex() const {
     if (text_.size() > kMaxText) {
-        throw EInvalidOperation("Text exceeds memo capacity");
+        throw EInvalidOperation("Text exceeds memo capacity", {}, 0, capacityLimit(kMaxText));
     }
     indexed_ = true;
     starts_.clear();
@@ -226,27 +234,24 @@ void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t 
 }
 
 void LineList::loadFromFile(const std::string& path, std::size_t capacity) {
-    int fd = -1;
+    UniqueFd fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        throw EFOpenError(path);
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
     }
-    try {
-        loadFromFd(fd, path, capacity);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    loadFromFd(fd.get(), path, capacity);
 }
 
 void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity) {
     capacity = std::min(capacity, kMaxText);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        throw EFOpenError(name);
+    if (::fstat(fd, &st) != 0) {
+        throw EFOpenError(name, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EFOpenError(name, EISDIR);
     }
     std::string out;
     std::size_t chunkSize = std::size_t{1} << 20;
@@ -267,19 +272,19 @@ void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity)
             continue;
         }
         if (n < 0) {
-            throw EFOpenError(name);
+            throw EFOpenError(name, errno);
         }
         if (n == 0) {
             break;
         }
         more = normalizer.feed(chunk.data(), static_cast<std::size_t>(n));
         if (out.size() > capacity) {
-            throw EInvalidOperation("Text exceeds memo capacity");
+            throw EInvalidOperation("Text exceeds memo capacity", name, 0, capacityLimit(capacity));
         }
     }
     normalizer.finish();
     if (out.size() > capacity) {
-        throw EInvalidOperation("Text exceeds memo capacity");
+        throw EInvalidOperation("Text exceeds memo capacity", name, 0, capacityLimit(capacity));
     }
     text_ = std::move(out);
     indexed_ = false;
@@ -289,8 +294,8 @@ void LineList::saveToFile(const std::string& path, bool replace) const {
     writeFileAtomically(path, text_, replace);
 }
 
-void LineList::writeToFd(int fd) const {
-    writeAll(fd, text_);
+void LineList::writeToFd(int fd, const std::string& name) const {
+    writeAll(fd, text_, name);
 }
 
 } // namespace report

@@ -49,13 +49,14 @@ class LineList {
     void loadFromFile(const std::string& path, std::size_t capacity = kDefaultCapacity);
     // Reads an open descriptor to its end, as loadFromFile does; name is for messages.
     void loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity);
-    // Writes the text to path without ever leaving a half-written page: a new file
-    // beside it is written, flushed and renamed over the old one. Throws EFCreateError
+    // Writes the text to path without ever leaving a half-written page: a new file is
+    // written, flushed and only then put in place (writeFileAtomically). Throws EFCreateError
     // or EWriteError; on a throw an existing file is as it was. With replace false an
     // existing file is refused (EFCreateError) rather than replaced.
     void saveToFile(const std::string& path, bool replace = true) const;
-    // Writes the text to an open descriptor (standard output). Throws EWriteError.
-    void writeToFd(int fd) const;
+    // Writes the text to an open descriptor (standard output); name is for messages.
+    // Throws EWriteError.
+    void writeToFd(int fd, const std::string& name) const;
 
     // Removes the byte ranges [starts of line first[i], start of line first[i]+n) for
     // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.

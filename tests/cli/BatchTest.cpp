@@ -58,7 +58,8 @@ TEST(Rpt2htmlBatch, OneFailingReportLeavesTheOthersWritten) {
     const auto r = runIn(dir.path(), {"a.rpt", "missing.rpt", "b.rpt", "d.rpt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(linesOf(r.err), linesOf("rpt2html: Cannot open file missing.rpt\n"
+    EXPECT_EQ(linesOf(r.err), linesOf("rpt2html: Cannot open file missing.rpt: No such file or "
+                                      "directory\n"
                                       "rpt2html: d.html already exists; use -f to replace it\n"
                                       "rpt2html: 2 pages written, 2 failed\n"));
     EXPECT_EQ(readFile(dir.file("a.html")), pageOf("A & B\r\n"));
@@ -73,7 +74,7 @@ TEST(Rpt2htmlBatch, OneFailingReportLeavesTheOthersWritten) {
 
     const auto quiet = runIn(dir.path(), {"-q", "-f", "a.rpt", "gone.rpt"});
     EXPECT_EQ(quiet.status, 1);
-    EXPECT_EQ(quiet.err, "rpt2html: Cannot open file gone.rpt\n");
+    EXPECT_EQ(quiet.err, "rpt2html: Cannot open file gone.rpt: No such file or directory\n");
 }
 
 TEST(Rpt2htmlBatch, TwoReportsNeverShareAPage) {
@@ -167,7 +168,8 @@ TEST(Rpt2htmlBatch, PagesAreTheSameForAnyNumberOfThreads) {
     }
     std::multiset<std::string> expectedErr;
     for (int k = 1; k <= 6; ++k) {
-        expectedErr.insert("rpt2html: Cannot open file " + reports[11 + k]);
+        expectedErr.insert("rpt2html: Cannot open file " + reports[11 + k] +
+                           ": No such file or directory");
     }
     expectedErr.insert("rpt2html: 12 pages written, 6 failed");
 
@@ -266,7 +268,8 @@ TEST(Rpt2htmlBatch, ShowsProgressOnATerminalOnly) {
     // is gone before the summary.
     EXPECT_NE(shown.find("\rrpt2html: 0/3 " + a), std::string::npos) << shown;
     EXPECT_NE(shown.find("\rrpt2html: 2/3 " + b), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\r\033[Krpt2html: Cannot open file " + missing + "\r\n"),
+    EXPECT_NE(shown.find("\r\033[Krpt2html: Cannot open file " + missing +
+                         ": No such file or directory\r\n"),
               std::string::npos)
         << shown;
     const std::string end = "\r\033[Krpt2html: 2 pages written, 1 failed\r\n";

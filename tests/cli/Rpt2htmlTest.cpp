@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,25 +112,31 @@ TEST(Rpt2html, NeverReplacesAPageUnasked) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-TEST(Rpt2html, ErrorsNameTheFile) {
+TEST(Rpt2html, ErrorsNameTheFileAndGiveTheReason) {
     TempDir dir;
     const std::string rpt = dir.write("r.rpt", "x\r\n");
     const std::string missing = dir.file("missing.rpt");
     const std::string noFolder = dir.file("none/p.html");
+    const std::string folder = dir.path().string();
     struct Case {
         std::vector<std::string> args;
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{missing}, "rpt2html: Cannot open file " + missing + "\n"},
-        {{dir.path().string()}, "rpt2html: Cannot open file " + dir.path().string() + "\n"},
-        {{"-o", noFolder, rpt}, "rpt2html: Cannot create file " + noFolder + "\n"},
+        {{missing}, "rpt2html: Cannot open file " + missing + ": No such file or directory\n"},
+        {{folder}, "rpt2html: Cannot open file " + folder + ": Is a directory\n"},
+        {{"-o", noFolder, rpt},
+         "rpt2html: Cannot create file " + noFolder + ": No such file or directory\n"},
+        {{"-f", "-o", folder, rpt},
+         "rpt2html: Cannot create file " + folder + ": Is a directory\n"},
         {{"-f", "-o", rpt, rpt},
          "rpt2html: the page " + rpt + " is the report itself; choose another with -o\n"},
         {{"--header-file", missing, "-o", "-", rpt},
-         "rpt2html: Cannot open file " + missing + "\n"},
+         "rpt2html: heading file: Cannot open file " + missing + ": No such file or directory\n"},
+        {{"--header-file", folder, "-o", "-", rpt},
+         "rpt2html: heading file: Cannot open file " + folder + ": Is a directory\n"},
         {{"--header-lines", "2-9", "-o", "-", rpt},
-         "rpt2html: header lines 2-9 lie beyond the end of " + rpt + " (1 lines)\n"},
+         "rpt2html: header lines 2-9 lie beyond the end of " + rpt + " (1 line)\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kTool};
@@ -143,6 +150,19 @@ TEST(Rpt2html, ErrorsNameTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
 }
 
+TEST(Rpt2html, TooLargeATextGivesTheLimit) {
+    TempDir dir;
+    const std::string big = dir.write("big.rpt", std::string((std::size_t{128} << 20) + 1, 'x'));
+    const std::string rpt = dir.write("r.rpt", "x\r\n");
+    const std::string limit = ": Text exceeds memo capacity: the limit is 128 MiB\n";
+    auto r = run({kTool, "-o", "-", big});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: " + big + limit);
+    r = run({kTool, "--header-file", big, "-o", "-", rpt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: heading file: " + big + limit);
+}
+
 TEST(Rpt2html, AFullDiskLeavesNoPage) {
     TempDir dir;
     const std::string rpt = dir.write("r.rpt", std::string(200000, 'x'));
@@ -150,13 +170,85 @@ TEST(Rpt2html, AFullDiskLeavesNoPage) {
     // A file-size limit makes the write stop short; the command must say so.
     const auto r = run({"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" -f \"$1\"", kTool, rpt});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "rpt2html: Stream write error\n");
+    EXPECT_EQ(r.err, "rpt2html: " + page + ": Stream write error: File too large\n");
     EXPECT_EQ(readFile(page), "old page");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 
     const auto full = run({"/bin/sh", "-c", "exec \"$0\" -o - \"$1\" > /dev/full", kTool, rpt});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "rpt2html: Stream write error\n");
+    EXPECT_EQ(full.err, "rpt2html: standard output: Stream write error: No space left on device\n");
+}
+
+TEST(Rpt2html, AClosedStandardErrorNeverReachesAPage) {
+    // Closed, its descriptor would go to the first file opened, and other reports'
+    // errors into that page.
+    TempDir dir;
+    std::vector<std::string> args = {"/bin/sh", "-c", "exec \"$0\" -j 2 \"$@\" 2>&-", kTool};
+    for (int i = 0; i < 40; ++i) {
+        args.push_back(dir.write("r" + std::to_string(i) + ".rpt", kReport));
+        args.push_back(dir.file("missing" + std::to_string(i) + ".rpt"));
+    }
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 1);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(readFile(dir.file("r" + std::to_string(i) + ".html")), pageOf(kReport)) << i;
+    }
+}
+
+TEST(Rpt2html, RefusesALinkPlantedInASharedFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "new\r\n");
+    const std::string shared = dir.file("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string target = dir.write("private", "secret");
+    const std::string link = shared + "/week.html";
+    std::filesystem::create_symlink(target, link);
+    const uid_t someoneElse = 65534;
+    ASSERT_EQ(::lchown(link.c_str(), someoneElse, someoneElse), 0);
+
+    auto r = run({kTool, "-f", "-o", link, rpt});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: Cannot create file " + link +
+                         ": a symbolic link of another user's in a shared folder; not followed\n");
+    EXPECT_EQ(readFile(target), "secret");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1);
+
+    // The user's own link there is followed, and stays a link.
+    ASSERT_EQ(::lchown(link.c_str(), ::geteuid(), ::getegid()), 0);
+    r = run({kTool, "-f", "-o", link, rpt});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(target), pageOf("new\r\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST(Rpt2html, NumbersAreReadStrictly) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"-j", "abc", "r.rpt"}, "abc: not a number"},
+        {{"-j", "0", "r.rpt"}, "0: not in range 1 to 1024"},
+        {{"-j", "1025", "r.rpt"}, "1025: not in range 1 to 1024"},
+        {{"-j", "+2", "r.rpt"}, "+2: not a number"},
+        {{"-j", "99999999999999999999999", "r.rpt"}, "99999999999999999999999: not a number"},
+        {{"--header-lines", "3--5", "r.rpt"}, "expected FIRST-LAST"},
+        {{"--header-lines", "3-+5", "r.rpt"}, "expected FIRST-LAST"},
+        {{"--header-lines", " 3-5", "r.rpt"}, "expected FIRST-LAST"},
+        {{"--header-lines", "3-99999999999999999999999", "r.rpt"}, "expected FIRST-LAST"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
 }
 
 TEST(Rpt2html, UsageHelpAndVersion) {

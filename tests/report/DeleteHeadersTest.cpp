@@ -7,6 +7,7 @@
 #include <random>
 
 using report::DeleteHeaders;
+using report::DeleteHeadersRepeated;
 using report::LineList;
 
 namespace {
@@ -100,7 +101,9 @@ TEST(DeleteHeaders, ScanRules) {
     for (const auto& c : cases) {
         LineList rep(join(c.report, c.trailingBreak));
         const LineList header(join(c.header, true));
-        EXPECT_EQ(DeleteHeaders(rep, header), c.header.size()) << c.name;
+        std::size_t copies = 0;
+        EXPECT_EQ(DeleteHeaders(rep, header, &copies), c.header.size()) << c.name;
+        EXPECT_EQ(copies * c.header.size(), c.report.size() - c.expected.size()) << c.name;
         EXPECT_EQ(rep.text(),
                   join(c.expected, c.trailingBreak || c.expected.size() < c.report.size()))
             << c.name;
@@ -157,6 +160,99 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
         LineList slow(join(rep, trailing));
         const LineList header(join(hd, rng() % 2 == 0));
         ASSERT_EQ(DeleteHeaders(fast, header), stepByStepScan(slow, header));
+        ASSERT_EQ(fast.text(), slow.text()) << "round " << round;
+        ASSERT_EQ(fast.count(), slow.count());
+    }
+}
+
+namespace {
+
+// The step-by-step scan run until a run removes nothing; returns the copies removed.
+std::size_t repeatedScan(LineList& rep, const LineList& header) {
+    std::size_t copies = 0;
+    for (std::size_t before = rep.count(); stepByStepScan(rep, header) > 0 && rep.count() < before;
+         before = rep.count()) {
+        copies += (before - rep.count()) / header.count();
+    }
+    return copies;
+}
+
+} // namespace
+
+TEST(DeleteHeadersRepeated, TakesTheCopiesThatRemovalsJoin) {
+    const std::vector<std::string> none;
+    struct Case {
+        const char* name;
+        std::vector<std::string> header;
+        std::vector<std::string> body; // from line 14 on
+        std::vector<std::string> expected;
+        std::size_t copies;
+    };
+    const std::vector<Case> cases = {
+        {"adjacent copies all go",
+         {"H1", "H2"},
+         {"H1", "H2", "H1", "H2", "H1", "H2", "r"},
+         {"r"},
+         3},
+        {"a copy closing around a removed one goes",
+         {"A", "B"},
+         {"A", "A", "A", "B", "B", "B"},
+         none,
+         3},
+        {"an inner line that agrees on 75 characters joins a copy",
+         {"T", kWide + "1", "E"},
+         {"T", "T", kWide + "1", "E", kWide + "2", "E", "r"},
+         {"r"},
+         2},
+        {"lines 0 to 13 never start a copy, however joined", {"A", "B"}, {"B", "A", "B"}, {"B"}, 1},
+        {"nothing to remove", {"A", "B"}, {"B", "A"}, {"B", "A"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> start = page1(13) + std::vector<std::string>{"A"};
+        LineList rep(join(start + c.body, true));
+        EXPECT_EQ(DeleteHeadersRepeated(rep, LineList(join(c.header, true))), c.copies) << c.name;
+        EXPECT_EQ(rep.text(), join(start + c.expected, true)) << c.name;
+    }
+    LineList rep(join(page1() + std::vector<std::string>{"A"}, true));
+    EXPECT_EQ(DeleteHeadersRepeated(rep, LineList()), 0u);
+    EXPECT_EQ(rep.text(), join(page1() + std::vector<std::string>{"A"}, true));
+}
+
+TEST(DeleteHeadersRepeated, AgreesWithTheStepByStepScanRunRepeatedly) {
+    // Two or three kinds of line make copies that removals join, nested many deep; long
+    // headings over few kinds of line drive the examination onto its token match.
+    const std::vector<std::string> alphabet = {"A", "B", kWide + "a", kWide + "b", "", "C"};
+    std::mt19937 rng(1215);
+    for (int round = 0; round < 4000; ++round) {
+        const std::size_t symbols = 2 + round % 3 + (round % 7 == 0 ? 3 : 0);
+        std::uniform_int_distribution<std::size_t> pick(0, std::min(symbols, alphabet.size()) - 1);
+        const bool big = round % 50 == 0;
+        std::vector<std::string> hd(
+            std::uniform_int_distribution<std::size_t>(1, big ? 30 : 6)(rng));
+        for (auto& l : hd) {
+            // Headings of mostly one line make every window a near-copy.
+            l = round % 4 == 0 && rng() % 8 != 0 ? alphabet[0] : alphabet[pick(rng)];
+        }
+        // Copies pushed into each other nest many deep; a changed line here and there
+        // leaves near-copies that only part of the nesting completes.
+        std::vector<std::string> rep =
+            page1(std::uniform_int_distribution<std::size_t>(0, 16)(rng));
+        const std::size_t pushes =
+            std::uniform_int_distribution<std::size_t>(0, big ? 120 : 25)(rng);
+        for (std::size_t p = 0; p < pushes; ++p) {
+            const auto at = rep.begin() + static_cast<long>(rng() % (rep.size() + 1));
+            if (rng() % 4 == 0) {
+                rep.insert(at, alphabet[pick(rng)]);
+            } else {
+                rep.insert(at, hd.begin(), hd.end());
+            }
+        }
+        const bool trailing = rng() % 2 == 0;
+        LineList fast(join(rep, trailing));
+        LineList slow(join(rep, trailing));
+        const LineList header(join(hd, true));
+        ASSERT_EQ(DeleteHeadersRepeated(fast, header), repeatedScan(slow, header))
+            << "round " << round;
         ASSERT_EQ(fast.text(), slow.text()) << "round " << round;
         ASSERT_EQ(fast.count(), slow.count());
     }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using report::LineList;
@@ -65,28 +67,178 @@ TEST(Save, ReplacedPageKeepsItsModeAndLinksStayLinks) {
     EXPECT_EQ(readFile(page), "through");
 }
 
-TEST(Save, FailuresNameTheFileAndLeaveEverythingAsItWas) {
+TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
     TempDir dir;
     const std::string existing = dir.write("p.html", "old page");
     // Permission bits do not stop root, so the unwritable places are ones no one can
     // write: a folder that is really a file, and a file system that takes no new files.
-    const std::vector<std::string> uncreatable = {
-        dir.file("no/such/folder/p.html"),
-        dir.path().string(), // a folder, not a file
-        existing + "/p.html",
-        "/proc/talvora-page.html",
+    struct Case {
+        std::string target;
+        int error; // 0: whatever the system says
     };
-    for (const auto& target : uncreatable) {
+    const std::vector<Case> uncreatable = {
+        {dir.file("no/such/folder/p.html"), ENOENT},
+        {dir.path().string(), EISDIR}, // a folder, not a file
+        {existing + "/p.html", ENOTDIR},
+        {"/proc/talvora-page.html", 0},
+    };
+    for (const auto& c : uncreatable) {
         try {
-            LineList("x").saveToFile(target);
-            FAIL() << "no error for " << target;
+            LineList("x").saveToFile(c.target);
+            FAIL() << "no error for " << c.target;
         } catch (const report::EFCreateError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + target);
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.target);
+            EXPECT_EQ(e.path(), c.target);
+            EXPECT_NE(e.error(), 0) << c.target;
+            if (c.error != 0) {
+                EXPECT_EQ(e.error(), c.error) << c.target;
+            }
+            EXPECT_FALSE(e.reason().empty());
         }
     }
-    EXPECT_THROW(LineList("x").saveToFile(existing, false), report::EFCreateError);
+    try {
+        LineList("x").saveToFile(existing, false);
+        FAIL() << "an existing page was replaced";
+    } catch (const report::EFCreateError& e) {
+        EXPECT_EQ(e.error(), EEXIST);
+        EXPECT_EQ(e.reason(), "File exists");
+    }
     EXPECT_EQ(readFile(existing), "old page");
     EXPECT_EQ(entriesIn(dir), 1u);
+}
+
+TEST(Save, AKilledSaveLeavesNothingBehind) {
+    TempDir dir;
+    const std::string page = dir.file("p.html");
+    {
+        // Only an unnamed file is gone with the process that wrote it.
+        const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe < 0) {
+            GTEST_SKIP() << "this file system has no unnamed files";
+        }
+        ::close(probe);
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const LineList big(std::string(32 << 20, 'x'));
+            for (;;) {
+                big.saveToFile(page);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(100000 + attempt * 37000)); // mid-write, most likely
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_EQ(e.path().string(), page) << "left behind by a killed save";
+        }
+    }
+}
+
+TEST(Save, FollowsALinkOnlyWhereThatIsSafe) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "links of other users need root";
+    }
+    TempDir dir;
+    const uid_t other = 65534;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"another user's link in a shared sticky folder", 01777, 0, other, false},
+        {"the user's own link there", 01777, 0, 0, true},
+        {"the folder owner's link", 01777, other, other, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, other, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, 0, other, true},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = dir.file("shared");
+        std::filesystem::create_directory(folder);
+        const std::string target = dir.write("private", "secret");
+        const std::string link = folder + "/page.html";
+        std::filesystem::create_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        try {
+            LineList("page").saveToFile(link);
+            EXPECT_TRUE(c.followed) << c.name;
+            EXPECT_EQ(readFile(target), "page") << c.name;
+        } catch (const report::EFCreateError& e) {
+            EXPECT_FALSE(c.followed) << c.name;
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + link);
+            EXPECT_EQ(readFile(target), "secret") << c.name;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        std::filesystem::remove_all(folder);
+    }
+}
+
+TEST(FileIo, StandardDescriptorsClosedAtStartAreMadeSafe) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        ::close(2);
+        report::secureStandardDescriptors();
+        struct stat null {};
+        struct stat in {};
+        struct stat err {};
+        const bool safe = ::stat("/dev/null", &null) == 0 && ::fstat(0, &in) == 0 &&
+                          ::fstat(2, &err) == 0 && in.st_rdev == null.st_rdev &&
+                          err.st_rdev == null.st_rdev && ::fcntl(1, F_GETFD) != -1;
+        ::_exit(safe ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(FileIo, APageNeverReplacesItsReport) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "report");
+    const std::string other = dir.write("o.rpt", "report");
+    std::filesystem::create_symlink(rpt, dir.file("link.html"));
+    std::filesystem::create_hard_link(rpt, dir.file("hard.html"));
+    EXPECT_TRUE(report::PageWouldReplaceReport(rpt, rpt));
+    EXPECT_TRUE(report::PageWouldReplaceReport(dir.path().string() + "/./r.rpt", rpt));
+    EXPECT_TRUE(report::PageWouldReplaceReport(dir.file("link.html"), rpt));
+    EXPECT_TRUE(report::PageWouldReplaceReport(dir.file("hard.html"), rpt));
+    EXPECT_FALSE(report::PageWouldReplaceReport(other, rpt));
+    EXPECT_FALSE(report::PageWouldReplaceReport(dir.file("new.html"), rpt));
+}
+
+TEST(Load, FailuresCarryTheFileAndTheReason) {
+    TempDir dir;
+    const std::string missing = dir.file("missing.rpt");
+    const std::string big = dir.write("big.rpt", std::string(100, 'x'));
+    struct Case {
+        std::string path;
+        std::size_t capacity;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {missing, LineList::kDefaultCapacity, "No such file or directory"},
+        {dir.path().string(), LineList::kDefaultCapacity, "Is a directory"},
+        {big, 10, "the limit is 10 bytes"},
+        {big, 0, "the limit is 0 bytes"},
+    };
+    for (const auto& c : cases) {
+        LineList l("kept");
+        try {
+            l.loadFromFile(c.path, c.capacity);
+            FAIL() << "no error for " << c.path;
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_EQ(e.reason(), c.reason);
+        }
+        EXPECT_EQ(l.text(), "kept");
+    }
 }
 
 TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
@@ -100,16 +252,19 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     bool threw = false;
     std::string message;
+    int error = 0;
     try {
         LineList(std::string(100000, 'x')).saveToFile(page);
     } catch (const report::EWriteError& e) {
         threw = true;
         message = e.what();
+        error = e.error();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(threw);
     EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(readFile(page), "old page");
     EXPECT_EQ(entriesIn(dir), 1u) << "the half-written file was left behind";
 }
@@ -117,6 +272,12 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
 TEST(Save, WritingToAFullDeviceIsAWriteError) {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_THROW(LineList("x\r\n").writeToFd(fd), report::EWriteError);
+    try {
+        LineList("x\r\n").writeToFd(fd, "standard output");
+        ADD_FAILURE() << "no error";
+    } catch (const report::EWriteError& e) {
+        EXPECT_EQ(e.path(), "standard output");
+        EXPECT_EQ(e.reason(), "No space left on device");
+    }
     ::close(fd);
 }
