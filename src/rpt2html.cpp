@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
-    "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] REPORT...";
+    "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] [--encoding NAME]\n"
+    "                REPORT...";
 
 constexpr const char* kHelp = R"(Usage: rpt2html [OPTIONS] REPORT...
 Convert race reports (.rpt) into HTML pages, removing the page headings that
@@ -42,6 +43,16 @@ Copies of the heading that start on line 15 or later are removed, so the first
 page keeps its heading. A copy's first and last lines must equal the heading's;
 the lines between need agree only on their first 75 characters.
 
+Reading:
+      --encoding NAME        read every report as NAME: utf-8, windows-1252,
+                             utf-16le or utf-16be. Without it each report's
+                             encoding is guessed: a byte-order mark (UTF-8,
+                             UTF-16), else UTF-8 when the text is valid UTF-8
+                             and not plain ASCII, else Windows-1252. A UTF-8
+                             page shows each letter beyond ASCII as a
+                             character reference (&#233; for e acute)
+A NUL byte ends a report's text; a warning says where and how much was left out.
+
 Output:
   -o, --output PAGE          write the page to PAGE ('-': standard output);
                              one REPORT only
@@ -52,8 +63,9 @@ Running:
   -j, --jobs N               convert N reports at once (default: the number
                              of processors); the pages are the same for any N
   -q, --quiet                print errors only
-      --verbose              with --auto-header, print each report's heading:
-                             its line range and first line
+      --verbose              print each report's encoding and why; with
+                             --auto-header, its heading: its line range and
+                             first line
   -h, --help                 print this help and exit
       --version              print the version and exit
 
@@ -137,7 +149,17 @@ int main(int argc, char** argv) {
     auto* quietOpt =
         app.add_flag("-q,--quiet", settings.quiet, "Print errors only: no progress or summary");
     auto* verboseOpt = app.add_flag("--verbose", settings.verbose,
-                                    "With --auto-header, print the heading found in each report");
+                                    "Print how each report was read; with --auto-header, the "
+                                    "heading found in it");
+    std::string encoding;
+    app.add_option("--encoding", encoding,
+                   "Read every report as NAME (utf-8, windows-1252, utf-16le, utf-16be) "
+                   "instead of guessing")
+        ->option_text("NAME")
+        ->check([](const std::string& v) {
+            return report::readingNamed(v) ? std::string()
+                                           : "expected utf-8, windows-1252, utf-16le or utf-16be";
+        });
     quietOpt->excludes(verboseOpt);
     app.add_option("REPORT", reports,
                    "The reports to convert ('-': standard input, one REPORT only)")
@@ -170,6 +192,9 @@ int main(int argc, char** argv) {
         return usageError("-d needs a folder name");
     }
 
+    if (!encoding.empty()) {
+        settings.reading = *report::readingNamed(encoding);
+    }
     if (headerLinesOpt->count() > 0) {
         settings.headerLines = cli::parseRange(headerLines);
     }

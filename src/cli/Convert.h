@@ -30,6 +30,7 @@ struct Settings {
     bool force = false;
     bool quiet = false;
     bool verbose = false;
+    report::Reading reading = report::Reading::Guess;
 };
 
 // One report and where its page goes ("-": standard input / output).
@@ -38,7 +39,8 @@ struct Job {
     std::string page;
 };
 
-// Converts one report into its page. Warnings and --verbose lines go to the console.
+// Converts one report into its page. Warnings (a NUL that ended the report's text) and
+// --verbose lines (how the report was read) go to the console.
 // Throws Failure or report::ReportError.
 void convertOne(const Job& job, const Settings& settings, Console& console);
 

@@ -8,8 +8,10 @@ namespace report {
 
 namespace {
 
-std::string_view innerKey(std::string_view line) {
-    return line.substr(0, kInnerCompareWidth);
+// The part of a line that inner lines must agree on: 75 characters, which in a UTF-8
+// report are more bytes than that.
+std::string_view innerKey(std::string_view line, Encoding encoding) {
+    return line.substr(0, prefixBytes(line, kInnerCompareWidth, encoding));
 }
 
 // Which report lines start a run of h - 1 lines agreeing with the header's lines
@@ -17,11 +19,12 @@ std::string_view innerKey(std::string_view line) {
 // report made to defeat early exits still costs one pass.
 std::vector<bool> innerMatches(const LineList& report, const LineList& header, std::size_t from) {
     const std::size_t m = header.count() - 1;
+    const Encoding encoding = report.encoding();
     std::unordered_map<std::string_view, int> ids;
     std::vector<int> pattern(m);
     for (std::size_t j = 0; j < m; ++j) {
-        pattern[j] =
-            ids.emplace(innerKey(header.line(j)), static_cast<int>(ids.size())).first->second;
+        pattern[j] = ids.emplace(innerKey(header.line(j), encoding), static_cast<int>(ids.size()))
+                         .first->second;
     }
     std::vector<std::size_t> fail(m, 0);
     for (std::size_t q = 1, k = 0; q < m; ++q) {
@@ -36,7 +39,7 @@ std::vector<bool> innerMatches(const LineList& report, const LineList& header, s
     std::vector<bool> starts(report.count(), false);
     std::size_t k = 0;
     for (std::size_t i = from; i < report.count(); ++i) {
-        const auto found = ids.find(innerKey(report.line(i)));
+        const auto found = ids.find(innerKey(report.line(i), encoding));
         const int id = found == ids.end() ? -1 : found->second;
         while (k > 0 && pattern[k] != id) {
             k = fail[k - 1];
@@ -52,8 +55,8 @@ std::vector<bool> innerMatches(const LineList& report, const LineList& header, s
     return starts;
 }
 
-bool agreeInner(std::string_view a, std::string_view b) {
-    return innerKey(a) == innerKey(b);
+bool agreeInner(std::string_view a, std::string_view b, Encoding encoding) {
+    return innerKey(a, encoding) == innerKey(b, encoding);
 }
 
 } // namespace
@@ -84,7 +87,8 @@ std::size_t DeleteHeaders(LineList& report, const LineList& header) {
                 match = inner[o];
             } else {
                 std::size_t j = 0;
-                while (j + 1 < h && budget > 0 && agreeInner(report.line(o + j), header.line(j))) {
+                while (j + 1 < h && budget > 0 &&
+                       agreeInner(report.line(o + j), header.line(j), report.encoding())) {
                     ++j;
                     --budget;
                 }

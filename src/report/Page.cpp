@@ -1,5 +1,6 @@
 #include "Page.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace report {
@@ -82,9 +83,41 @@ void escapeBackwards(const char* src, std::size_t size, char* end) {
     }
 }
 
+std::string escapeUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t run = i;
+        while (run < text.size() && kGrowth[static_cast<unsigned char>(text[run])] == 0 &&
+               static_cast<unsigned char>(text[run]) < 0x80) {
+            ++run;
+        }
+        out.append(text.substr(i, run - i));
+        if (run == text.size()) {
+            break;
+        }
+        const auto b = static_cast<unsigned char>(text[run]);
+        if (b < 0x80) {
+            out += kEntity[b];
+            i = run + 1;
+            continue;
+        }
+        const Utf8Char c = decodeUtf8(text.substr(run));
+        out += "&#";
+        out += std::to_string(static_cast<std::uint32_t>(c.ch));
+        out += ';';
+        i = run + c.length;
+    }
+    return out;
+}
+
 } // namespace
 
-std::string escapeHtml(std::string_view text) {
+std::string escapeHtml(std::string_view text, Encoding encoding) {
+    if (encoding == Encoding::Utf8) {
+        return escapeUtf8(text);
+    }
     std::string out(escapedSize(text), '\0');
     escapeBackwards(text.data(), text.size(), out.data() + out.size());
     return out;
@@ -93,6 +126,7 @@ std::string escapeHtml(std::string_view text) {
 void WrapPage(LineList& report) {
     // Appended lines follow a final break, or bring their own break before them.
     const bool endsWithBreak = report.text().empty() || report.trailingBreak();
+    const Encoding encoding = report.encoding();
     std::string page = report.takeText();
     const std::size_t size = page.size();
     std::size_t opening = 0;
@@ -103,14 +137,22 @@ void WrapPage(LineList& report) {
     for (const std::string_view line : kPageClosing) {
         closing += line.size() + kBreak.size();
     }
-    const std::size_t body = escapedSize(page);
-    page.resize(opening + body + closing);
-    char* data = page.data();
-    if (body == size) {
-        std::memmove(data + opening, data, size);
+    std::size_t body = 0;
+    if (encoding == Encoding::Utf8) {
+        const std::string escaped = escapeUtf8(page);
+        body = escaped.size();
+        page.resize(opening + body + closing);
+        std::memcpy(page.data() + opening, escaped.data(), body);
     } else {
-        escapeBackwards(data, size, data + opening + body);
+        body = escapedSize(page);
+        page.resize(opening + body + closing);
+        if (body == size) {
+            std::memmove(page.data() + opening, page.data(), size);
+        } else {
+            escapeBackwards(page.data(), size, page.data() + opening + body);
+        }
     }
+    char* data = page.data();
 
     char* at = data;
     auto put = [&at](std::string_view bytes) {
