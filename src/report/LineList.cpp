@@ -32,6 +32,9 @@ class BreakNormalizer {
         if (check_) {
             i = check_->resume(p, n);
             out_.append(p, i);
+            if (!check_->valid()) {
+                special_ = &kSpecial;
+            }
         }
         while (i < n) {
             if (pendingCr_) {

@@ -101,6 +101,46 @@ TEST(WrapPage, EscapesMarkupInTheReportOnly) {
     EXPECT_EQ(page.text(), kOpening + body + closingEachFollowedByBreak());
 }
 
+TEST(WrapPage, AUtf8ReportsLettersBecomeCharacterReferences) {
+    struct Case {
+        std::string report;
+        report::Encoding encoding;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"Montr\xC3\xA9"
+         "al & <Z\xC3\xBCrich>",
+         report::Encoding::Utf8, "Montr&#233;al &amp; &lt;Z&#252;rich&gt;"},
+        {"\xE2\x82\xAC 5 \xF0\x9D\x84\x9E \xEF\xBB\xBF\xC2\xA0", report::Encoding::Utf8,
+         "&#8364; 5 &#119070; &#65279;&#160;"},
+        // Bytes that are not UTF-8 (a report read as UTF-8 on request) show as U+FFFD.
+        {"O\x92"
+         "Brien \xC3",
+         report::Encoding::Utf8, "O&#65533;Brien &#65533;"},
+        {"\xE2\x82"
+         "x",
+         report::Encoding::Utf8, "&#65533;&#65533;x"},
+        // A Windows-1252 report's bytes go in as they are.
+        {"Montr\xC3\xA9"
+         "al O\x92"
+         "Brien &",
+         report::Encoding::Windows1252,
+         "Montr\xC3\xA9"
+         "al O\x92"
+         "Brien &amp;"},
+    };
+    for (const auto& c : cases) {
+        LineList page(c.report + "\r\n", c.encoding);
+        WrapPage(page);
+        EXPECT_EQ(page.text(), kOpening + c.body + "\r\n" + closingEachFollowedByBreak())
+            << testing::PrintToString(c.report);
+        EXPECT_EQ(report::escapeHtml(c.report, c.encoding), c.body);
+    }
+    LineList noBreak("\xC3\xA9", report::Encoding::Utf8);
+    WrapPage(noBreak);
+    EXPECT_EQ(noBreak.text(), kOpening + "&#233;" + closingEachPrecededByBreak());
+}
+
 TEST(WrapPage, WrappingTwicePutsTwoFrames) {
     LineList page("A\r\n");
     WrapPage(page);
