@@ -283,7 +283,7 @@ std::string TmainF::reportText() const {
 }
 
 std::string TmainF::headerText() const {
-    return app::fromViewText(DisplayHeader->document()->toRawText());
+    return app::fromViewText(DisplayHeader->document()->toRawText(), report_.encoding());
 }
 
 void TmainF::setStatus(const QString& path, const QString& hint) {
@@ -296,7 +296,7 @@ void TmainF::showReport() {
 }
 
 void TmainF::setHeaderText(const std::string& bytes) {
-    DisplayHeader->setPlainText(app::toViewText(bytes));
+    DisplayHeader->setPlainText(app::toViewText(bytes, report_.encoding()));
 }
 
 void TmainF::run(const std::function<void()>& command) {
@@ -328,7 +328,7 @@ void TmainF::loadReport(const QString& path) {
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
     report::LineList loaded;
-    loaded.loadFromFile(app::toPath(path), TextCapacity);
+    const report::Loaded how = loaded.loadFromFile(app::toPath(path), TextCapacity);
     if (report_.count() > 0) {
         DisplayHeader->clear();
     }
@@ -336,6 +336,9 @@ void TmainF::loadReport(const QString& path) {
     showReport();
     InputFileName = path;
     setStatus(path, QStringLiteral("Mark headers or Save As"));
+    if (how.nul) {
+        showInformation(app::errorBoxText(report::nulCutMessage(app::toPath(path), *how.nul)));
+    }
 }
 
 namespace {
@@ -443,6 +446,12 @@ std::optional<QString> TmainF::execOpenDialog(QFileDialog& dialog) {
 
 std::optional<QString> TmainF::execSaveDialog(QFileDialog& dialog) {
     return execOpenDialog(dialog);
+}
+
+void TmainF::showInformation(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle), text,
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TmainF::showError(const QString& text) {
