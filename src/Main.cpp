@@ -423,7 +423,7 @@ void TmainF::FileSaveAsExecute() {
         std::string copy;
         copy.reserve(text.size() + text.size() / 16 + 4096);
         copy = text;
-        report::LineList page(std::move(copy));
+        report::LineList page(std::move(copy), report_.encoding());
         report::WrapPage(page);
         page.saveToFile(app::toPath(*chosen));
         setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
