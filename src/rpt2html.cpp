@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
     "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] [--encoding NAME]\n"
-    "                REPORT...";
+    "                [--frame classic|modern|FILE] [--title TEXT] REPORT...";
 
 constexpr const char* kHelp = R"(Usage: rpt2html [OPTIONS] REPORT...
 Convert race reports (.rpt) into HTML pages, removing the page headings that
@@ -52,6 +52,20 @@ Reading:
                              page shows each letter beyond ASCII as a
                              character reference (&#233; for e acute)
 A NUL byte ends a report's text; a warning says where and how much was left out.
+
+Page:
+      --frame classic|modern|FILE
+                             the page's frame: classic (the default, every
+                             page as it has always been), modern (HTML5 in
+                             UTF-8 for phones and today's browsers: the page
+                             fits the screen, the report scrolls sideways in
+                             its own block, dark mode too), or FILE, a frame
+                             of your own: its text as it stands, with the
+                             places {{title}}, {{report}} (the report's text,
+                             escaped) and {{charset}} filled in
+      --title TEXT           the title of a modern or FILE page; without it,
+                             the heading's first line that is not blank, or
+                             else the report's
 
 Output:
   -o, --output PAGE          write the page to PAGE ('-': standard output);
@@ -151,6 +165,14 @@ int main(int argc, char** argv) {
     auto* verboseOpt = app.add_flag("--verbose", settings.verbose,
                                     "Print how each report was read; with --auto-header, the "
                                     "heading found in it");
+    std::string frame;
+    auto* frameOpt = app.add_option("--frame", frame,
+                                    "The page's frame: classic (the default), modern, or a FILE "
+                                    "with the places {{title}}, {{report}} and {{charset}}")
+                         ->option_text("classic|modern|FILE");
+    std::string title;
+    auto* titleOpt =
+        app.add_option("--title", title, "The title of a modern or FILE page")->option_text("TEXT");
     std::string encoding;
     app.add_option("--encoding", encoding,
                    "Read every report as NAME (utf-8, windows-1252, utf-16le, utf-16be) "
@@ -195,10 +217,22 @@ int main(int argc, char** argv) {
     if (!encoding.empty()) {
         settings.reading = *report::readingNamed(encoding);
     }
+    if (titleOpt->count() > 0) {
+        if (frameOpt->count() == 0 || frame == "classic") {
+            return usageError("--title goes with --frame modern or a frame FILE; the classic "
+                              "page's title never changes");
+        }
+        settings.title = title;
+    }
     if (headerLinesOpt->count() > 0) {
         settings.headerLines = cli::parseRange(headerLines);
     }
     try {
+        if (frame == "modern") {
+            settings.frame = report::PageTemplate::modern();
+        } else if (frameOpt->count() > 0 && frame != "classic") {
+            settings.frame = report::PageTemplate::fromFile(frame);
+        }
         if (headerFileOpt->count() > 0) {
             settings.headerFile.emplace();
             settings.headerFile->loadFromFile(headerFile);

@@ -152,7 +152,14 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
         } while (report::DeleteHeaders(rep, *header) > 0 && !settings.once && rep.count() < before);
     }
 
-    report::WrapPage(rep);
+    if (settings.frame) {
+        const std::string title =
+            settings.title ? *settings.title
+                           : report::PageTitle(header ? *header : report::LineList(), rep);
+        report::WrapPage(rep, *settings.frame, title);
+    } else {
+        report::WrapPage(rep);
+    }
     if (toStdout) {
         rep.writeToFd(STDOUT_FILENO);
     } else {

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "LineList.h"
+#include "Page.h"
 
 #include <cstddef>
 #include <optional>
@@ -31,6 +32,9 @@ struct Settings {
     bool quiet = false;
     bool verbose = false;
     report::Reading reading = report::Reading::Guess;
+    // The page's frame when not the classic one, and its title when not the report's.
+    std::optional<report::PageTemplate> frame;
+    std::optional<std::string> title;
 };
 
 // One report and where its page goes ("-": standard input / output).
