@@ -34,6 +34,7 @@
 #include <utility>
 
 const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
+const QString TmainF::kPhonePageFilter = QStringLiteral("HTML page for phones (*.html)");
 
 namespace {
 
@@ -266,8 +267,8 @@ void TmainF::buildDialogs() {
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
-    SaveDialog1->setNameFilters(
-        {QStringLiteral("HTML Output (*.html)"), QStringLiteral("All files (*)")});
+    SaveDialog1->setNameFilters({QStringLiteral("HTML Output (*.html)"), kPhonePageFilter,
+                                 QStringLiteral("All files (*)")});
 }
 
 void TmainF::FormCreate() {
@@ -424,7 +425,13 @@ void TmainF::FileSaveAsExecute() {
         copy.reserve(text.size() + text.size() / 16 + 4096);
         copy = text;
         report::LineList page(std::move(copy), report_.encoding());
-        report::WrapPage(page);
+        if (SaveDialog1->selectedNameFilter() == kPhonePageFilter) {
+            const report::LineList heading(headerText(), report_.encoding());
+            report::WrapPage(page, report::PageTemplate::modern(),
+                             report::PageTitle(heading, report_));
+        } else {
+            report::WrapPage(page);
+        }
         page.saveToFile(app::toPath(*chosen));
         setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
         report_.clear();

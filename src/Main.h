@@ -78,6 +78,8 @@ class TmainF : public QMainWindow {
     QString InputFileName;
 
     static const char* const kApplicationTitle;
+    // Save As writes the modern page when this file type is chosen, else the classic.
+    static const QString kPhonePageFilter;
 
   protected:
     // The seams: each shows its dialog or box modally. Tests replace them to choose a

@@ -184,7 +184,9 @@ class WindowTest : public QObject {
 
         QCOMPARE(w.OpenDialog1->nameFilters(), (QStringList{"Talvora (*.rpt)", "All files (*)"}));
         QCOMPARE(w.SaveDialog1->nameFilters(),
-                 (QStringList{"HTML Output (*.html)", "All files (*)"}));
+                 (QStringList{"HTML Output (*.html)", "HTML page for phones (*.html)",
+                              "All files (*)"}));
+        QCOMPARE(w.SaveDialog1->selectedNameFilter(), QStringLiteral("HTML Output (*.html)"));
         QCOMPARE(w.SaveDialog1->defaultSuffix(), QStringLiteral("html"));
         QVERIFY(!w.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
 
@@ -1107,6 +1109,26 @@ class WindowTest : public QObject {
         QCOMPARE(w.statusText(0), path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html")));
         QCOMPARE(readBytes(path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html"))),
                  corePage("x\r\n", "", 0));
+    }
+
+    // The page for phones: its title is the marked heading's first line that is not
+    // blank, and a Windows-1252 report's letters are UTF-8 in it.
+    void saveAsPageForPhones() {
+        Window w;
+        const std::string bytes = makeReport(3, 20) + "Ren\xE9\r\n";
+        w.answers = {writeReport("phones.rpt", bytes), path("phones.html")};
+        w.FileOpenExecute();
+        selectLines(w.DisplayFile, 23, 25);
+        w.MarkHeaders1Click();
+        w.DeleteHeaders1Click();
+        w.SaveDialog1->selectNameFilter(TmainF::kPhonePageFilter);
+        w.FileSaveAsExecute();
+        report::LineList expected(report::normalizeBreaks(bytes));
+        report::DeleteHeaders(expected, report::LineList(kHeading));
+        report::WrapPage(expected, report::PageTemplate::modern(), "HARBOR LIGHTS 10K");
+        QCOMPARE(readBytes(path("phones.html")), expected.text());
+        QVERIFY(expected.text().find("Ren\xC3\xA9") != std::string::npos);
+        QVERIFY(w.errors.isEmpty());
     }
 
     void exitClosesTheWindow() {
