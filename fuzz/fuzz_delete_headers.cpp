@@ -1,5 +1,5 @@
 // The one-pass heading removal against the scan told step by step. Input: header
-// bytes, a NUL, report bytes.
+// bytes, a NUL, report bytes; the report is UTF-8 when the header's first byte is odd.
 
 #include "DeleteHeaders.h"
 #include "FuzzCommon.h"
@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const report::LineList header(report::normalizeBreaks(bytes.substr(0, split)));
     const std::string reportText = report::normalizeBreaks(bytes.substr(split + 1));
-    report::LineList fast(reportText);
-    report::LineList slow(reportText);
+    const auto encoding =
+        split > 0 && (data[0] & 1) ? report::Encoding::Utf8 : report::Encoding::Windows1252;
+    report::LineList fast(reportText, encoding);
+    report::LineList slow(reportText, encoding);
     FUZZ_CHECK(report::DeleteHeaders(fast, header) == stepByStepScan(slow, header));
     FUZZ_CHECK(fast.text() == slow.text());
     FUZZ_CHECK(fast.count() == slow.count());

@@ -1,5 +1,6 @@
 // The page frame and the escaping: the block between the frame's lines, unescaped,
-// gives back the report exactly, and holds no markup of its own.
+// gives back the report exactly, and holds no markup of its own. Read as UTF-8, the
+// block is ASCII and its character references give back the report's characters.
 
 #include "FuzzCommon.h"
 #include "LineList.h"
@@ -12,6 +13,17 @@ std::string unescape(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         if (s[i] != '&') {
             out += s[i++];
+        } else if (s.substr(i, 2) == "&#") {
+            const std::size_t end = s.find(';', i);
+            FUZZ_CHECK(end != std::string_view::npos && end > i + 2 && end - i < 10);
+            char32_t ch = 0;
+            for (std::size_t k = i + 2; k < end; ++k) {
+                FUZZ_CHECK(s[k] >= '0' && s[k] <= '9');
+                ch = ch * 10 + static_cast<char32_t>(s[k] - '0');
+            }
+            FUZZ_CHECK(ch >= 0x80 && ch <= 0x10FFFF);
+            report::appendUtf8(out, ch);
+            i = end + 1;
         } else if (s.substr(i, 5) == "&amp;") {
             out += '&';
             i += 5;
@@ -27,11 +39,8 @@ std::string unescape(std::string_view s) {
     return out;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text = report::normalizeBreaks(asView(data, size));
-    report::LineList page(text);
+void checkPage(const std::string& text, report::Encoding encoding) {
+    report::LineList page(text, encoding);
     const bool endsWithBreak = text.empty() || page.trailingBreak();
     report::WrapPage(page);
     const std::string& out = page.text();
@@ -50,8 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body =
         std::string_view(out).substr(opening.size(), out.size() - opening.size() - closing.size());
     FUZZ_CHECK(body.find_first_of("<>") == std::string_view::npos);
-    FUZZ_CHECK(unescape(body) == text);
-    FUZZ_CHECK(report::escapeHtml(text) == body);
+    FUZZ_CHECK(report::escapeHtml(text, encoding) == body);
     FUZZ_CHECK(page.count() == report::LineList(text).count() + 21);
+    if (encoding == report::Encoding::Windows1252) {
+        FUZZ_CHECK(unescape(body) == text);
+        return;
+    }
+    for (const char c : body) {
+        FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
+    }
+    FUZZ_CHECK(utf8Characters(unescape(body)) == utf8Characters(text));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text = report::normalizeBreaks(asView(data, size));
+    checkPage(text, report::Encoding::Windows1252);
+    checkPage(text, report::Encoding::Utf8);
     return 0;
 }

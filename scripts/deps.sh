@@ -25,3 +25,7 @@ PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
 
 # The fuzz targets need clang and its sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# The modern page checked as a reader gets it: an HTML checker, and a real browser,
+# headless.
+BROWSER_PACKAGES=(chromium tidy)

@@ -34,6 +34,7 @@
 #include <utility>
 
 const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
+const QString TmainF::kPhonePageFilter = QStringLiteral("HTML page for phones (*.html)");
 
 namespace {
 
@@ -266,8 +267,8 @@ void TmainF::buildDialogs() {
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
-    SaveDialog1->setNameFilters(
-        {QStringLiteral("HTML Output (*.html)"), QStringLiteral("All files (*)")});
+    SaveDialog1->setNameFilters({QStringLiteral("HTML Output (*.html)"), kPhonePageFilter,
+                                 QStringLiteral("All files (*)")});
 }
 
 void TmainF::FormCreate() {
@@ -283,7 +284,7 @@ std::string TmainF::reportText() const {
 }
 
 std::string TmainF::headerText() const {
-    return app::fromViewText(DisplayHeader->document()->toRawText());
+    return app::fromViewText(DisplayHeader->document()->toRawText(), report_.encoding());
 }
 
 void TmainF::setStatus(const QString& path, const QString& hint) {
@@ -296,7 +297,7 @@ void TmainF::showReport() {
 }
 
 void TmainF::setHeaderText(const std::string& bytes) {
-    DisplayHeader->setPlainText(app::toViewText(bytes));
+    DisplayHeader->setPlainText(app::toViewText(bytes, report_.encoding()));
 }
 
 void TmainF::run(const std::function<void()>& command) {
@@ -328,7 +329,7 @@ void TmainF::loadReport(const QString& path) {
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
     report::LineList loaded;
-    loaded.loadFromFile(app::toPath(path), TextCapacity);
+    const report::Loaded how = loaded.loadFromFile(app::toPath(path), TextCapacity);
     if (report_.count() > 0) {
         DisplayHeader->clear();
     }
@@ -336,6 +337,9 @@ void TmainF::loadReport(const QString& path) {
     showReport();
     InputFileName = path;
     setStatus(path, QStringLiteral("Mark headers or Save As"));
+    if (how.nul) {
+        showInformation(app::errorBoxText(report::nulCutMessage(app::toPath(path), *how.nul)));
+    }
 }
 
 namespace {
@@ -420,8 +424,14 @@ void TmainF::FileSaveAsExecute() {
         std::string copy;
         copy.reserve(text.size() + text.size() / 16 + 4096);
         copy = text;
-        report::LineList page(std::move(copy));
-        report::WrapPage(page);
+        report::LineList page(std::move(copy), report_.encoding());
+        if (SaveDialog1->selectedNameFilter() == kPhonePageFilter) {
+            const report::LineList heading(headerText(), report_.encoding());
+            report::WrapPage(page, report::PageTemplate::modern(),
+                             report::PageTitle(heading, report_));
+        } else {
+            report::WrapPage(page);
+        }
         page.saveToFile(app::toPath(*chosen));
         setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
         report_.clear();
@@ -443,6 +453,12 @@ std::optional<QString> TmainF::execOpenDialog(QFileDialog& dialog) {
 
 std::optional<QString> TmainF::execSaveDialog(QFileDialog& dialog) {
     return execOpenDialog(dialog);
+}
+
+void TmainF::showInformation(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle), text,
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 void TmainF::showError(const QString& text) {

@@ -78,14 +78,17 @@ class TmainF : public QMainWindow {
     QString InputFileName;
 
     static const char* const kApplicationTitle;
+    // Save As writes the modern page when this file type is chosen, else the classic.
+    static const QString kPhonePageFilter;
 
   protected:
     // The seams: each shows its dialog or box modally. Tests replace them to choose a
-    // file, cancel, or capture a message. A dialog returns the chosen path, or nothing
-    // when cancelled.
+    // file, cancel, or capture a message (an error, or what Open has to tell). A dialog returns the
+    // chosen path, or nothing when cancelled.
     virtual std::optional<QString> execOpenDialog(QFileDialog& dialog);
     virtual std::optional<QString> execSaveDialog(QFileDialog& dialog);
     virtual void showError(const QString& text);
+    virtual void showInformation(const QString& text);
 
     // A local file dropped onto the window is opened as Open opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
-    "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] REPORT...";
+    "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] [--encoding NAME]\n"
+    "                [--frame classic|modern|FILE] [--title TEXT] REPORT...";
 
 constexpr const char* kHelp = R"(Usage: rpt2html [OPTIONS] REPORT...
 Convert race reports (.rpt) into HTML pages, removing the page headings that
@@ -46,6 +47,30 @@ first page keeps its heading. A copy's first and last lines must equal the
 heading's; the lines between need agree only on their first 75 characters. A
 marked heading that removes nothing gets a warning.
 
+Reading:
+      --encoding NAME        read every report as NAME: utf-8, windows-1252,
+                             utf-16le or utf-16be. Without it each report's
+                             encoding is guessed: a byte-order mark (UTF-8,
+                             UTF-16), else UTF-8 when the text is valid UTF-8
+                             and not plain ASCII, else Windows-1252. A UTF-8
+                             page shows each letter beyond ASCII as a
+                             character reference (&#233; for e acute)
+A NUL byte ends a report's text; a warning says where and how much was left out.
+
+Page:
+      --frame classic|modern|FILE
+                             the page's frame: classic (the default, every
+                             page as it has always been), modern (HTML5 in
+                             UTF-8 for phones and today's browsers: the page
+                             fits the screen, the report scrolls sideways in
+                             its own block, dark mode too), or FILE, a frame
+                             of your own: its text as it stands, with the
+                             places {{title}}, {{report}} (the report's text,
+                             escaped) and {{charset}} filled in
+      --title TEXT           the title of a modern or FILE page; without it,
+                             the heading's first line that is not blank, or
+                             else the report's
+
 Output:
   -o, --output PAGE          write the page to PAGE ('-': standard output);
                              one REPORT only
@@ -56,9 +81,10 @@ Running:
   -j, --jobs N               convert N reports at once (default: the number
                              of processors); the pages are the same for any N
   -q, --quiet                print errors only
-      --verbose              with --auto-header, print what was found in each
-                             report: the heading's lines on pages 2 and 1, the
-                             page-number and footer lines, the copies removed
+      --verbose              print each report's encoding and why; with
+                             --auto-header, what was found: the heading's
+                             lines on pages 2 and 1, the page-number and
+                             footer lines, the copies removed
   -h, --help                 print this help and exit
       --version              print the version and exit
 
@@ -149,7 +175,25 @@ int main(int argc, char** argv) {
     auto* quietOpt =
         app.add_flag("-q,--quiet", settings.quiet, "Print errors only: no progress or summary");
     auto* verboseOpt = app.add_flag("--verbose", settings.verbose,
-                                    "With --auto-header, print the heading found in each report");
+                                    "Print how each report was read; with --auto-header, the "
+                                    "heading found in it");
+    std::string frame;
+    auto* frameOpt = app.add_option("--frame", frame,
+                                    "The page's frame: classic (the default), modern, or a FILE "
+                                    "with the places {{title}}, {{report}} and {{charset}}")
+                         ->option_text("classic|modern|FILE");
+    std::string title;
+    auto* titleOpt =
+        app.add_option("--title", title, "The title of a modern or FILE page")->option_text("TEXT");
+    std::string encoding;
+    app.add_option("--encoding", encoding,
+                   "Read every report as NAME (utf-8, windows-1252, utf-16le, utf-16be) "
+                   "instead of guessing")
+        ->option_text("NAME")
+        ->check([](const std::string& v) {
+            return report::readingNamed(v) ? std::string()
+                                           : "expected utf-8, windows-1252, utf-16le or utf-16be";
+        });
     quietOpt->excludes(verboseOpt);
     app.add_option("REPORT", reports,
                    "The reports to convert ('-': standard input, one REPORT only)")
@@ -182,8 +226,28 @@ int main(int argc, char** argv) {
         return usageError("-d needs a folder name");
     }
 
+    if (!encoding.empty()) {
+        settings.reading = *report::readingNamed(encoding);
+    }
+    if (titleOpt->count() > 0) {
+        if (frameOpt->count() == 0 || frame == "classic") {
+            return usageError("--title goes with --frame modern or a frame FILE; the classic "
+                              "page's title never changes");
+        }
+        settings.title = title;
+    }
     if (headerLinesOpt->count() > 0) {
         settings.headerLines = cli::parseRange(headerLines);
+    }
+    try {
+        if (frame == "modern") {
+            settings.frame = report::PageTemplate::modern();
+        } else if (frameOpt->count() > 0 && frame != "classic") {
+            settings.frame = report::PageTemplate::fromFile(frame);
+        }
+    } catch (const report::ReportError& e) {
+        std::cerr << "rpt2html: " << cli::messageFor(e) << '\n';
+        return 1;
     }
     if (headerFileOpt->count() > 0) {
         try {

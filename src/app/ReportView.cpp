@@ -2,7 +2,6 @@
 
 #include "ViewText.h"
 
-#include "Cp1252.h"
 #include "LineList.h"
 
 #include <QApplication>
@@ -29,8 +28,8 @@ namespace {
 // and the caret still reach the whole line's bytes.
 constexpr std::size_t kDrawLimit = 16384;
 
-bool isWordChar(unsigned char byte) {
-    return QChar(report::cp1252ToUnicode(byte)).isLetterOrNumber() || byte == '_';
+bool isWordChar(char32_t ch) {
+    return QChar::isLetterOrNumber(ch) || ch == u'_';
 }
 
 } // namespace
@@ -101,7 +100,27 @@ ReportView::Position ReportView::clamped(Position p) const {
     if (p.line > last) {
         return {last, rowBytes(last).size()}; // past the rows: the end of the text
     }
-    return {p.line, std::min(p.column, rowBytes(p.line).size())};
+    const std::string_view bytes = rowBytes(p.line);
+    std::size_t column = std::min(p.column, bytes.size());
+    // Never inside a character: back to where it starts.
+    while (column > 0 && column < bytes.size() && encoding() == report::Encoding::Utf8 &&
+           (static_cast<unsigned char>(bytes[column]) & 0xC0) == 0x80) {
+        --column;
+    }
+    return {p.line, column};
+}
+
+report::Encoding ReportView::encoding() const {
+    return lines_ ? lines_->encoding() : report::Encoding::Windows1252;
+}
+
+int ReportView::unitOf(Position p) const {
+    return unitOfColumn(rowBytes(p.line).substr(0, kDrawLimit), std::min(p.column, kDrawLimit),
+                        encoding());
+}
+
+std::size_t ReportView::columnAt(std::size_t row, int unit) const {
+    return columnOfUnit(rowBytes(row).substr(0, kDrawLimit), unit, encoding());
 }
 
 void ReportView::setSelection(Position anchor, Position caret) {
@@ -131,7 +150,7 @@ std::string ReportView::selectedBytes() const {
 
 QString ReportView::selectedText() const {
     // Selections start and end between lines or inside one, never inside a CR LF.
-    return toViewText(selectedBytes());
+    return toViewText(selectedBytes(), encoding());
 }
 
 void ReportView::copy() const {
@@ -163,13 +182,7 @@ void ReportView::updateScrollRange() {
 }
 
 QString ReportView::rowChars(std::size_t row) const {
-    const std::string_view bytes = rowBytes(row).substr(0, kDrawLimit);
-    QString chars(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* to = chars.data();
-    for (const char b : bytes) {
-        *to++ = QChar(report::cp1252ToUnicode(static_cast<unsigned char>(b)));
-    }
-    return chars;
+    return lineChars(rowBytes(row).substr(0, kDrawLimit), encoding());
 }
 
 void ReportView::layOut(QTextLayout& layout, std::size_t row) const {
@@ -196,7 +209,7 @@ qreal ReportView::xOf(Position p) const {
     if (!line.isValid()) {
         return 0;
     }
-    return line.cursorToX(static_cast<int>(std::min(p.column, kDrawLimit)));
+    return line.cursorToX(unitOf(p));
 }
 
 ReportView::Position ReportView::positionAt(QPoint point) const {
@@ -217,8 +230,7 @@ ReportView::Position ReportView::positionAt(QPoint point) const {
     if (!textLine.isValid()) {
         return {line, 0};
     }
-    const int column = textLine.xToCursor(point.x() - kMargin + xOffset_);
-    return {line, static_cast<std::size_t>(std::max(0, column))};
+    return {line, columnAt(line, textLine.xToCursor(point.x() - kMargin + xOffset_))};
 }
 
 void ReportView::paintEvent(QPaintEvent*) {
@@ -244,11 +256,10 @@ void ReportView::paintEvent(QPaintEvent*) {
         const QTextLine line = layout.lineAt(0);
         QList<QTextLayout::FormatRange> ranges;
         if (from.line <= row && row <= to.line && from != to) {
-            const std::size_t length = rowBytes(row).size();
-            const std::size_t first = row == from.line ? from.column : 0;
-            const std::size_t last = std::min(row == to.line ? to.column : length, kDrawLimit);
+            const int first = row == from.line ? unitOf(from) : 0;
+            const int last = row == to.line ? unitOf(to) : static_cast<int>(layout.text().size());
             if (last > first) {
-                ranges.append({static_cast<int>(first), static_cast<int>(last - first), selected});
+                ranges.append({first, last - first, selected});
             }
             // A selected break shows as a highlighted space after the line's end.
             if (row < to.line && line.isValid()) {
@@ -258,8 +269,7 @@ void ReportView::paintEvent(QPaintEvent*) {
         }
         layout.draw(&painter, origin, ranges);
         if (row == caret.line && caretShown_ && hasFocus() && line.isValid()) {
-            const qreal x =
-                origin.x() + line.cursorToX(static_cast<int>(std::min(caret.column, kDrawLimit)));
+            const qreal x = origin.x() + line.cursorToX(unitOf(caret));
             painter.fillRect(QRectF(x, y, 1, height), pal.brush(QPalette::Text));
         }
     }
@@ -282,8 +292,8 @@ void ReportView::changeEvent(QEvent* event) {
 ReportView::Position ReportView::wordStart(Position p) const {
     const std::string_view bytes = rowBytes(p.line);
     std::size_t c = p.column;
-    while (c > 0 && isWordChar(static_cast<unsigned char>(bytes[c - 1]))) {
-        --c;
+    while (c > 0 && isWordChar(charAt(bytes, previousColumn(bytes, c, encoding()), encoding()))) {
+        c = previousColumn(bytes, c, encoding());
     }
     return {p.line, c};
 }
@@ -291,8 +301,8 @@ ReportView::Position ReportView::wordStart(Position p) const {
 ReportView::Position ReportView::wordEnd(Position p) const {
     const std::string_view bytes = rowBytes(p.line);
     std::size_t c = p.column;
-    while (c < bytes.size() && isWordChar(static_cast<unsigned char>(bytes[c]))) {
-        ++c;
+    while (c < bytes.size() && isWordChar(charAt(bytes, c, encoding()))) {
+        c = nextColumn(bytes, c, encoding());
     }
     return {p.line, c};
 }
@@ -322,11 +332,13 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         return event->matches(move);
     };
     if (is(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar)) {
-        to = at.column < length   ? Position{at.line, at.column + 1}
+        const std::string_view bytes = rowBytes(at.line);
+        to = at.column < length   ? Position{at.line, nextColumn(bytes, at.column, encoding())}
              : at.line + 1 < rows ? Position{at.line + 1, 0}
                                   : at;
     } else if (is(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar)) {
-        to = at.column > 0 ? Position{at.line, at.column - 1}
+        const std::string_view bytes = rowBytes(at.line);
+        to = at.column > 0 ? Position{at.line, previousColumn(bytes, at.column, encoding())}
              : at.line > 0 ? Position{at.line - 1, rowBytes(at.line - 1).size()}
                            : at;
     } else if (is(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord)) {
@@ -336,7 +348,7 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
             const std::string_view bytes = rowBytes(at.line);
             Position p = wordEnd(at);
             if (p == at) {
-                ++p.column; // not in a word: pass one character
+                p.column = nextColumn(bytes, p.column, encoding()); // not in a word: pass one
             }
             while (p.column < length && bytes[p.column] == ' ') {
                 ++p.column;
@@ -353,7 +365,9 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
                 --p.column;
             }
             const Position start = wordStart(p);
-            to = start != p || p.column == 0 ? start : Position{p.line, p.column - 1};
+            to = start != p || p.column == 0
+                     ? start
+                     : Position{p.line, previousColumn(bytes, p.column, encoding())};
         }
     } else if (is(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine)) {
         to = Position{at.line, 0};
@@ -394,8 +408,7 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         QTextLayout layout;
         layOut(layout, row);
         const QTextLine line = layout.lineAt(0);
-        const int column = line.isValid() ? line.xToCursor(x) : 0;
-        moveCaret({row, static_cast<std::size_t>(std::max(0, column))}, extend);
+        moveCaret({row, line.isValid() ? columnAt(row, line.xToCursor(x)) : 0}, extend);
         wantedX_ = x;
     } else {
         moveCaret(*to, extend);

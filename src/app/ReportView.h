@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Encoding.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
@@ -19,7 +21,8 @@ namespace app {
 
 // The report view: a read-only view of a line list that lays out and paints only the
 // lines in sight, so a report of a million lines shows as fast as it loads. Bytes show
-// as Windows-1252 characters, one to one; a line runs on past the right edge. The user
+// as Windows-1252 characters, one to one, or as the characters of a UTF-8 report; a
+// line runs on past the right edge. The user
 // scrolls, selects with the mouse or the keyboard and copies; nothing can be typed.
 //
 // Rows are the list's lines plus, when the text is empty or ends in a break, one empty
@@ -29,7 +32,8 @@ class ReportView : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
-    // A place between characters: a row, and a byte column from 0 to the row's length.
+    // A place between characters: a row, and a byte column from 0 to the row's length
+    // where a character starts.
     struct Position {
         std::size_t line = 0;
         std::size_t column = 0;
@@ -61,8 +65,8 @@ class ReportView : public QAbstractScrollArea {
     void selectAll();
     // The selection's exact bytes, CR LF between lines.
     std::string selectedBytes() const;
-    // The selection as the clipboard takes it: each byte its Windows-1252 character, a
-    // line feed for each break.
+    // The selection as the clipboard takes it: its characters in the report's encoding,
+    // a line feed for each break.
     QString selectedText() const;
     // Puts the selection on the clipboard; nothing selected leaves the clipboard alone.
     void copy() const;
@@ -93,6 +97,10 @@ class ReportView : public QAbstractScrollArea {
     std::size_t rowOffset(std::size_t row) const;
     std::size_t offsetOf(Position p) const;
     Position clamped(Position p) const;
+    report::Encoding encoding() const;
+    // Where a place is in its row's drawn characters, and the place at one of them.
+    int unitOf(Position p) const;
+    std::size_t columnAt(std::size_t row, int unit) const;
     // The row's characters as drawn, cut to kDrawLimit.
     QString rowChars(std::size_t row) const;
     void layOut(QTextLayout& layout, std::size_t row) const;

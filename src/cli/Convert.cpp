@@ -111,6 +111,24 @@ std::string unmatched(const report::LineList& rep, const Settings& settings) {
     return text;
 }
 
+// How the report's bytes were read, and why, for --verbose.
+std::string howRead(const report::Loaded& loaded) {
+    std::string text = "encoding " + std::string(report::nameOf(loaded.read));
+    switch (loaded.why) {
+    case report::Loaded::Why::Asked:
+        return text + " (--encoding)";
+    case report::Loaded::Why::ByteOrderMark:
+        return text + " (byte-order mark)";
+    case report::Loaded::Why::ValidUtf8:
+        return text + " (valid UTF-8, not plain ASCII)";
+    case report::Loaded::Why::Ascii:
+        return text + " (plain ASCII)";
+    case report::Loaded::Why::NotUtf8:
+        return text + " (not UTF-8 at byte " + std::to_string(loaded.faultAt) + ")";
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<std::size_t> parseNumber(std::string_view text) {
@@ -150,10 +168,16 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
     }
 
     report::LineList rep;
-    if (fromStdin) {
-        rep.loadFromFd(STDIN_FILENO, reportName);
-    } else {
-        rep.loadFromFile(job.report);
+    const report::Loaded loaded =
+        fromStdin
+            ? rep.loadFromFd(STDIN_FILENO, reportName, report::LineList::kDefaultCapacity,
+                             settings.reading)
+            : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
+    if (settings.verbose) {
+        console.message(reportName + ": " + howRead(loaded));
+    }
+    if (loaded.nul && !settings.quiet) {
+        console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
     }
 
     std::optional<report::LineList> header;
@@ -177,7 +201,14 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
         }
     }
 
-    report::WrapPage(rep);
+    if (settings.frame) {
+        const std::string title =
+            settings.title ? *settings.title
+                           : report::PageTitle(header ? *header : report::LineList(), rep);
+        report::WrapPage(rep, *settings.frame, title);
+    } else {
+        report::WrapPage(rep);
+    }
     if (toStdout) {
         rep.writeToFd(STDOUT_FILENO, "standard output");
     } else {

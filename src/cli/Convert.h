@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "Errors.h"
 #include "LineList.h"
+#include "Page.h"
 
 #include <cstddef>
 #include <optional>
@@ -37,6 +38,10 @@ struct Settings {
     bool force = false;
     bool quiet = false;
     bool verbose = false;
+    report::Reading reading = report::Reading::Guess;
+    // The page's frame when not the classic one, and its title when not the report's.
+    std::optional<report::PageTemplate> frame;
+    std::optional<std::string> title;
 };
 
 // One report and where its page goes ("-": standard input / output).
@@ -45,8 +50,9 @@ struct Job {
     std::string page;
 };
 
-// Converts one report into its page. Warnings and --verbose lines go to the console.
-// Throws report::ReportError (a Failure among them).
+// Converts one report into its page. Warnings (a NUL that ended the report's text) and
+// --verbose lines (how the report was read, the heading found) go to the console. Throws
+// report::ReportError (a Failure among them).
 void convertOne(const Job& job, const Settings& settings, Console& console);
 
 } // namespace cli

@@ -13,21 +13,25 @@ namespace report {
 
 namespace {
 
-std::string_view innerKey(std::string_view line) {
-    return line.substr(0, kInnerCompareWidth);
+// The part of a line that inner lines must agree on: 75 characters, which in a UTF-8
+// report are more bytes than that.
+std::string_view innerKey(std::string_view line, Encoding encoding) {
+    return line.substr(0, prefixBytes(line, kInnerCompareWidth, encoding));
 }
 
 // The header block as the scan compares it: its first and last lines whole, and the
 // inner keys of its lines 0 to h-2 as a pattern of tokens for a token match (KMP).
 class Pattern {
   public:
-    explicit Pattern(const LineList& header)
-        : h_(header.count()), first_(header.line(0)), last_(header.line(h_ - 1)) {
+    // The header's bytes are taken in the report's encoding.
+    Pattern(const LineList& header, Encoding encoding)
+        : h_(header.count()), first_(header.line(0)), last_(header.line(h_ - 1)),
+          encoding_(encoding) {
         if (h_ <= 2) {
             return;
         }
         for (std::size_t j = 0; j + 1 < h_; ++j) {
-            keys_.push_back(innerKey(header.line(j)));
+            keys_.push_back(innerKey(header.line(j), encoding_));
             tokens_.push_back(
                 ids_.emplace(keys_.back(), static_cast<int>(ids_.size())).first->second);
         }
@@ -50,11 +54,11 @@ class Pattern {
     const std::string_view& first() const { return first_; }
     const std::string_view& last() const { return last_; }
     bool innerAgrees(std::size_t j, std::string_view line) const {
-        return innerKey(line) == keys_[j];
+        return innerKey(line, encoding_) == keys_[j];
     }
 
     int token(std::string_view line) const {
-        const auto found = ids_.find(innerKey(line));
+        const auto found = ids_.find(innerKey(line, encoding_));
         return found == ids_.end() ? -1 : found->second;
     }
     // Given that the k lines before agree with the first k inner keys, how many of the
@@ -73,6 +77,7 @@ class Pattern {
     std::size_t h_;
     std::string_view first_;
     std::string_view last_;
+    Encoding encoding_;
     std::vector<std::string_view> keys_;
     std::unordered_map<std::string_view, int> ids_;
     std::vector<int> tokens_;
@@ -200,7 +205,7 @@ std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t*
         return 0;
     }
     const std::size_t n = report.count();
-    const Pattern pattern(header);
+    const Pattern pattern(header, report.encoding());
     CopyFinder finder(
         pattern, [&report](std::size_t i) { return report.line(i); }, n, kFirstCandidateLine);
     std::vector<std::size_t> removed;
@@ -227,7 +232,7 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
     if (h == 0 || n < kFirstCandidateLine + h) {
         return 0;
     }
-    const Pattern pattern(header);
+    const Pattern pattern(header, report.encoding());
 
     // Each run takes its copies from those the report holds when it starts. A run
     // changes the report only where it removed a copy, so the copies of the next run

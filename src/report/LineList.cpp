@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,14 +19,23 @@ namespace {
 constexpr std::string_view kBreak = "\r\n";
 
 // Turns a stream of raw bytes into CR LF text, chunk by chunk, so that a CR at the end
-// of one chunk still pairs with an LF at the start of the next.
+// of one chunk still pairs with an LF at the start of the next. Given a check, it shows
+// it every byte from 0x80 up as it goes, until the check fails: the text is read once.
 class BreakNormalizer {
   public:
-    explicit BreakNormalizer(std::string& out) : out_(out) {}
+    BreakNormalizer(std::string& out, Utf8Check* check, std::uint64_t offset)
+        : out_(out), check_(check), special_(check ? &kSpecialHigh : &kSpecial), offset_(offset) {}
 
-    // Returns false once a NUL ended the text.
+    // Returns false once a NUL ended the text; nulAt() then says where it was.
     bool feed(const char* p, std::size_t n) {
         std::size_t i = 0;
+        if (check_) {
+            i = check_->resume(p, n);
+            out_.append(p, i);
+            if (!check_->valid()) {
+                special_ = &kSpecial;
+            }
+        }
         while (i < n) {
             if (pendingCr_) {
                 pendingCr_ = false;
@@ -36,14 +46,25 @@ class BreakNormalizer {
                 }
             }
             std::size_t j = i;
-            while (j < n && !kSpecial[static_cast<unsigned char>(p[j])]) {
-                ++j;
+            for (;;) {
+                const std::array<bool, 256>& special = *special_;
+                while (j < n && !special[static_cast<unsigned char>(p[j])]) {
+                    ++j;
+                }
+                if (j == n || static_cast<unsigned char>(p[j]) < 0x80) {
+                    break;
+                }
+                j = check_->sequence(p, j, n);
+                if (!check_->valid()) {
+                    special_ = &kSpecial;
+                }
             }
             out_.append(p + i, j - i);
             if (j == n) {
                 break;
             }
             if (p[j] == '\0') {
+                nulAt_ = offset_ + j;
                 return false;
             }
             if (p[j] == '\n') {
@@ -52,6 +73,10 @@ class BreakNormalizer {
                 pendingCr_ = true;
             }
             i = j + 1;
+        }
+        offset_ += n;
+        if (check_) {
+            check_->advance(n);
         }
         return true;
     }
@@ -63,14 +88,28 @@ class BreakNormalizer {
         }
     }
 
+    std::uint64_t nulAt() const { return nulAt_; }
+
   private:
     static constexpr std::array<bool, 256> kSpecial = [] {
         std::array<bool, 256> t{};
         t['\0'] = t['\r'] = t['\n'] = true;
         return t;
     }();
+    // While the text may still be UTF-8, bytes from 0x80 up stop the plain copy too.
+    static constexpr std::array<bool, 256> kSpecialHigh = [] {
+        std::array<bool, 256> t = kSpecial;
+        for (std::size_t b = 0x80; b < t.size(); ++b) {
+            t[b] = true;
+        }
+        return t;
+    }();
 
     std::string& out_;
+    Utf8Check* check_;
+    const std::array<bool, 256>* special_;
+    std::uint64_t offset_; // of the next byte fed, in the file
+    std::uint64_t nulAt_ = 0;
     bool pendingCr_ = false;
 };
 
@@ -82,18 +121,37 @@ std::string capacityLimit(std::size_t capacity) {
                                   : std::to_string(capacity) + " bytes");
 }
 
+// The byte-order marks, as the encodings' bytes for U+FEFF.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+
+std::string_view markOf(Reading reading) {
+    switch (reading) {
+    case Reading::Utf8:
+        return kUtf8Mark;
+    case Reading::Utf16LE:
+        return kUtf16LEMark;
+    case Reading::Utf16BE:
+        return kUtf16BEMark;
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 std::string normalizeBreaks(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
-    BreakNormalizer n(out);
+    BreakNormalizer n(out, nullptr, 0);
     n.feed(bytes.data(), bytes.size());
     n.finish();
     return out;
 }
 
-LineList::LineList(std::string text) : text_(std::move(text)), indexed_(false) {}
+LineList::LineList(std::string text, Encoding encoding)
+    : text_(std::move(text)), indexed_(false), encoding_(encoding) {}
 
 void LineList::reindex() const {
     if (text_.size() > kMaxText) {
@@ -233,7 +291,7 @@ void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t 
     starts_.resize(linesWritten);
 }
 
-void LineList::loadFromFile(const std::string& path, std::size_t capacity) {
+Loaded LineList::loadFromFile(const std::string& path, std::size_t capacity, Reading reading) {
     UniqueFd fd;
     do {
         fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -241,10 +299,11 @@ void LineList::loadFromFile(const std::string& path, std::size_t capacity) {
     if (!fd) {
         throw EFOpenError(path, errno);
     }
-    loadFromFd(fd.get(), path, capacity);
+    return loadFromFd(fd.get(), path, capacity, reading);
 }
 
-void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity) {
+Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity,
+                            Reading reading) {
     capacity = std::min(capacity, kMaxText);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -263,31 +322,121 @@ void LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity)
         // A small report needs no large read buffer; one byte more sees the end at once.
         chunkSize = std::clamp<std::size_t>(size + 1, 4096, chunkSize);
     }
-    BreakNormalizer normalizer(out);
     std::string chunk(chunkSize, '\0');
-    bool more = true;
-    while (more) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
+    auto readSome = [&](char* into, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                throw EFOpenError(name, errno);
+            }
         }
-        if (n < 0) {
-            throw EFOpenError(name, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        more = normalizer.feed(chunk.data(), static_cast<std::size_t>(n));
+    };
+    auto checkCapacity = [&] {
         if (out.size() > capacity) {
             throw EInvalidOperation("Text exceeds memo capacity", name, 0, capacityLimit(capacity));
         }
+    };
+
+    // The first bytes decide; a pipe may hand over fewer than a byte-order mark at first.
+    std::size_t got = 0;
+    while (got < kUtf8Mark.size()) {
+        const std::size_t n = readSome(chunk.data() + got, chunk.size() - got);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    const std::string_view head(chunk.data(), got);
+    Loaded loaded;
+    loaded.read = reading;
+    if (reading == Reading::Guess) {
+        loaded.why = Loaded::Why::ByteOrderMark;
+        for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
+            if (head.starts_with(markOf(marked))) {
+                loaded.read = marked;
+                break;
+            }
+        }
+    }
+    // A byte-order mark is not text; one that names another encoding than the one the
+    // caller chose is, as that encoding reads it.
+    const std::size_t mark = head.starts_with(markOf(loaded.read)) ? markOf(loaded.read).size() : 0;
+    const bool guessing = loaded.read == Reading::Guess;
+
+    Utf8Check check;
+    BreakNormalizer normalizer(out, guessing ? &check : nullptr, mark);
+    std::optional<Utf16Decoder> utf16;
+    if (loaded.read == Reading::Utf16LE || loaded.read == Reading::Utf16BE) {
+        utf16.emplace(loaded.read == Reading::Utf16BE);
+    }
+    std::string decoded;
+    std::optional<std::uint64_t> nulAt;
+    auto consume = [&](const char* p, std::size_t n) {
+        if (utf16) {
+            decoded.clear();
+            const bool more = utf16->feed(p, n, decoded);
+            normalizer.feed(decoded.data(), decoded.size());
+            if (!more) {
+                nulAt = mark + utf16->nulAt();
+            }
+            return more;
+        }
+        if (!normalizer.feed(p, n)) {
+            nulAt = normalizer.nulAt();
+            return false;
+        }
+        return true;
+    };
+
+    std::uint64_t total = got;
+    bool more = consume(chunk.data() + mark, got - mark);
+    checkCapacity();
+    while (more) {
+        const std::size_t n = readSome(chunk.data(), chunk.size());
+        if (n == 0) {
+            break;
+        }
+        total += n;
+        more = consume(chunk.data(), n);
+        checkCapacity();
+    }
+    if (more && utf16) {
+        decoded.clear();
+        utf16->finish(decoded);
+        normalizer.feed(decoded.data(), decoded.size());
     }
     normalizer.finish();
-    if (out.size() > capacity) {
-        throw EInvalidOperation("Text exceeds memo capacity", name, 0, capacityLimit(capacity));
+    checkCapacity();
+    if (nulAt) {
+        // What lies past the NUL is only counted: a file's size says it without reading.
+        struct stat now {};
+        if (S_ISREG(st.st_mode) && ::fstat(fd, &now) == 0) {
+            total = std::max<std::uint64_t>(static_cast<std::uint64_t>(now.st_size), total);
+        } else {
+            for (std::size_t n = 1; n > 0 && total - *nulAt < kMaxText; total += n) {
+                n = readSome(chunk.data(), chunk.size());
+            }
+        }
+        loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt};
+    }
+    if (guessing) {
+        check.end();
+        if (!check.valid()) {
+            loaded.read = Reading::Windows1252;
+            loaded.why = Loaded::Why::NotUtf8;
+            loaded.faultAt = check.faultAt();
+        } else {
+            loaded.read = check.sawMultiByte() ? Reading::Utf8 : Reading::Windows1252;
+            loaded.why = check.sawMultiByte() ? Loaded::Why::ValidUtf8 : Loaded::Why::Ascii;
+        }
     }
     text_ = std::move(out);
     indexed_ = false;
+    encoding_ = loaded.read == Reading::Windows1252 ? Encoding::Windows1252 : Encoding::Utf8;
+    return loaded;
 }
 
 void LineList::saveToFile(const std::string& path, bool replace) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Encoding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +26,7 @@ class LineList {
     static constexpr std::size_t kMaxText = 0xFFFFFFFFu;
 
     LineList() = default;
-    explicit LineList(std::string text);
+    explicit LineList(std::string text, Encoding encoding = Encoding::Windows1252);
 
     std::size_t count() const { return index().size(); }
     // Line i without its break, cut to kReadLimit bytes. Requires i < count().
@@ -43,12 +45,21 @@ class LineList {
     std::string takeText();
     bool trailingBreak() const;
 
-    // Replaces the text with the file's bytes, line breaks made CR LF, up to the first
-    // NUL. Throws EFOpenError, or EInvalidOperation when the text would exceed capacity;
-    // on any throw the list keeps its text. The path "-" is not special here.
-    void loadFromFile(const std::string& path, std::size_t capacity = kDefaultCapacity);
+    // What the bytes are; loading sets it, every other change keeps it.
+    Encoding encoding() const { return encoding_; }
+    void setEncoding(Encoding encoding) { encoding_ = encoding; }
+
+    // Replaces the text with the file's, line breaks made CR LF, up to the first NUL.
+    // The encoding is guessed unless `reading` names it: a byte-order mark (UTF-8,
+    // UTF-16 either way), else UTF-8 when the text is valid UTF-8 with a byte from 0x80
+    // up, else Windows-1252. UTF-16 is turned into UTF-8; a byte-order mark is not part
+    // of the text. Throws EFOpenError, or EInvalidOperation when the text would exceed
+    // capacity; on any throw the list keeps its text. The path "-" is not special here.
+    Loaded loadFromFile(const std::string& path, std::size_t capacity = kDefaultCapacity,
+                        Reading reading = Reading::Guess);
     // Reads an open descriptor to its end, as loadFromFile does; name is for messages.
-    void loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity);
+    Loaded loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity,
+                      Reading reading = Reading::Guess);
     // Writes the text to path without ever leaving a half-written page: a new file is
     // written, flushed and only then put in place (writeFileAtomically). Throws EFCreateError
     // or EWriteError; on a throw an existing file is as it was. With replace false an
@@ -80,10 +91,11 @@ class LineList {
     std::string text_;
     mutable std::vector<Offset> starts_; // byte offset of each counted line
     mutable bool indexed_ = true;
+    Encoding encoding_ = Encoding::Windows1252;
 };
 
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
-// CR LF; stops at the first NUL. Exposed for tests and the command line.
+// CR LF; stops at the first NUL. Read as Windows-1252: nothing else changes.
 std::string normalizeBreaks(std::string_view bytes);
 
 } // namespace report

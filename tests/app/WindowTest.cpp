@@ -57,6 +57,10 @@ class Window : public TmainF {
         return next();
     }
     void showError(const QString& text) override { errors << text; }
+    void showInformation(const QString& text) override { informations << text; }
+
+  public:
+    QStringList informations;
 
   private:
     std::optional<QString> next() {
@@ -180,7 +184,9 @@ class WindowTest : public QObject {
 
         QCOMPARE(w.OpenDialog1->nameFilters(), (QStringList{"Talvora (*.rpt)", "All files (*)"}));
         QCOMPARE(w.SaveDialog1->nameFilters(),
-                 (QStringList{"HTML Output (*.html)", "All files (*)"}));
+                 (QStringList{"HTML Output (*.html)", "HTML page for phones (*.html)",
+                              "All files (*)"}));
+        QCOMPARE(w.SaveDialog1->selectedNameFilter(), QStringLiteral("HTML Output (*.html)"));
         QCOMPARE(w.SaveDialog1->defaultSuffix(), QStringLiteral("html"));
         QVERIFY(!w.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
 
@@ -955,6 +961,174 @@ class WindowTest : public QObject {
         QTRY_COMPARE(w.statusText(1), QStringLiteral("If OK [Delete Headers] or re-select"));
         QTest::keyClick(w.DisplayFile, Qt::Key_D, Qt::AltModifier);
         QTRY_COMPARE(w.statusText(1), QStringLiteral("Mark additional Headers or Save As"));
+    }
+
+    // A UTF-8 report, with or without a byte-order mark, and the same report in UTF-16:
+    // the view shows its characters, a heading marked in it goes through the clipboard
+    // and the header area and comes back as the report's own bytes, every copy goes, and
+    // the page shows the letters as character references.
+    void utf8ReportWholeWorkflow_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("UTF-8") << "utf-8";
+        QTest::newRow("UTF-8, byte-order mark") << "bom";
+        QTest::newRow("UTF-16LE") << "utf-16le";
+    }
+    void utf8ReportWholeWorkflow() {
+        QFETCH(QString, form);
+        const std::string heading = "       COURSE DES CR\xC3\x8ATES 10K\r\n"
+                                    "Place Nom                Ville\r\n"
+                                    "===== ================== ==========\r\n";
+        std::string text;
+        for (int page = 0, place = 1; page < 3; ++page) {
+            text += heading;
+            for (int r = 0; r < 20; ++r, ++place) {
+                text += QStringLiteral("%1 Zo\u00E9 Brisk-%2 Z\u00FCrich \u20AC")
+                            .arg(place, 5)
+                            .arg(place)
+                            .toStdString();
+                text += "\r\n";
+            }
+        }
+        std::string bytes = text;
+        if (form == "bom") {
+            bytes = "\xEF\xBB\xBF" + text;
+        } else if (form == "utf-16le") {
+            const QString chars = QString::fromStdString(text);
+            bytes = "\xFF\xFE";
+            for (const QChar c : chars) {
+                bytes += static_cast<char>(c.unicode() & 0xFF);
+                bytes += static_cast<char>(c.unicode() >> 8);
+            }
+        }
+        Window w;
+        w.answers = {writeReport("crete.rpt", bytes)};
+        w.FileOpenExecute();
+        QCOMPARE(w.reportText(), text);
+        QVERIFY(w.informations.isEmpty());
+
+        selectLines(w.DisplayFile, 23, 25);
+        w.MarkHeaders1Click();
+        const QString shown =
+            QString::fromStdString(heading).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+        QCOMPARE(w.DisplayHeader->toPlainText(), shown);
+        QCOMPARE(w.headerText(), heading);
+        w.DeleteHeaders1Click();
+        report::LineList expected(text, report::Encoding::Utf8);
+        report::DeleteHeaders(expected, report::LineList(heading));
+        QCOMPARE(w.reportText(), expected.text());
+        QCOMPARE(expected.count(), std::size_t(3 + 60));
+
+        w.answers = {path("crete.html")};
+        w.FileSaveAsExecute();
+        report::WrapPage(expected);
+        QCOMPARE(readBytes(path("crete.html")), expected.text());
+        QVERIFY(expected.text().find("CR&#202;TES") != std::string::npos);
+    }
+
+    // One character, one column: a place in a UTF-8 line is a character's first byte,
+    // and the keyboard and the mouse move over whole characters.
+    void utf8ReportOneCharacterOneColumn() {
+        const std::string zu = "Z\xC3\xBCrich \xE2\x82\xAC"
+                               "5";
+        const report::LineList lines(zu + "\r\nZurich E5\r\n\xF0\x9D\x84\x9Ex\r\n",
+                                     report::Encoding::Utf8);
+        app::ReportView view;
+        view.resize(400, 300);
+        view.setFont(TmainF().DisplayFile->font());
+        view.setLines(&lines);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        view.setSelection({0, 0}, {0, 0});
+        for (int k = 0; k < 3; ++k) {
+            QTest::keySequence(&view, QKeySequence(QKeySequence::SelectNextChar));
+        }
+        QCOMPARE(view.selectedBytes(), std::string("Z\xC3\xBCr"));
+        QCOMPARE(view.selectedText(), QString::fromUtf8("Z\xC3\xBCr"));
+        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousChar));
+        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousChar));
+        QCOMPARE(view.selectedBytes(), std::string("Z"));
+        view.setSelection({0, 0}, {0, 0});
+        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectNextWord));
+        QCOMPARE(view.selectedBytes(), std::string("Z\xC3\xBCrich "));
+        view.setSelection({2, 0}, {2, 0});
+        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectNextChar));
+        QCOMPARE(view.selectedBytes(), std::string("\xF0\x9D\x84\x9E"));
+        // A place set inside a character goes back to where the character starts.
+        view.setSelection({0, 0}, {0, 2});
+        QCOMPARE(view.selectedBytes(), std::string("Z"));
+
+        // Each character of "Z\u00FCrich \u20AC5" stands above its fellow in "Zurich E5".
+        const qreal advance = QFontMetricsF(view.font()).horizontalAdvance(u'x');
+        const int h = view.rowHeight();
+        for (int k = 0; k <= 9; ++k) {
+            const int x = app::ReportView::kMargin + static_cast<int>((k + 0.3) * advance);
+            QCOMPARE(view.positionAt(QPoint(x, app::ReportView::kMargin + h / 2)).column,
+                     QString::fromUtf16(u"Z\u00FCrich \u20AC5").left(k).toUtf8().size());
+            QCOMPARE(view.positionAt(QPoint(x, app::ReportView::kMargin + h + h / 2)).column,
+                     std::size_t(k));
+        }
+    }
+
+    // A character typed into a UTF-8 report's header area is its UTF-8 bytes.
+    void typedHeaderTextOfAUtf8Report() {
+        Window w;
+        w.answers = {writeReport("typed.rpt", "Z\xC3\xBCrich\r\n")};
+        w.FileOpenExecute();
+        w.DisplayHeader->setPlainText(QString::fromUtf16(u"A\u20ACB\u2028D\U0001D11E"));
+        QCOMPARE(w.headerText(), std::string("A\xE2\x82\xAC"
+                                             "B\r\nD\xF0\x9D\x84\x9E"));
+    }
+
+    // A NUL ends the report's text; Open says where, and how much was left out.
+    void openTellsOfANul() {
+        Window w;
+        const QString input = writeReport("nul.rpt", std::string("ab\ncd\0ef\nmore\n", 14));
+        w.answers = {input};
+        w.FileOpenExecute();
+        QVERIFY(w.errors.isEmpty());
+        QCOMPARE(w.reportText(), std::string("ab\r\ncd"));
+        QCOMPARE(w.informations,
+                 QStringList{input + ": the text ends at a NUL byte at offset 5; the 9 bytes "
+                                     "from there on were left out."});
+        QCOMPARE(w.statusText(1), QStringLiteral("Mark headers or Save As"));
+    }
+
+    // A report's name beyond ASCII shows right in the status line and the Save dialog.
+    void namesBeyondAscii() {
+        Window w;
+        const QString input =
+            writeReport(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.rpt"), "x\r\n");
+        w.answers = {input, path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html"))};
+        w.FileOpenExecute();
+        QCOMPARE(w.statusText(0), input);
+        w.FileSaveAsExecute();
+        QCOMPARE(w.proposedFiles,
+                 QStringList{path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html"))});
+        QCOMPARE(w.statusText(0), path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html")));
+        QCOMPARE(readBytes(path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html"))),
+                 corePage("x\r\n", "", 0));
+    }
+
+    // The page for phones: its title is the marked heading's first line that is not
+    // blank, and a Windows-1252 report's letters are UTF-8 in it.
+    void saveAsPageForPhones() {
+        Window w;
+        const std::string bytes = makeReport(3, 20) + "Ren\xE9\r\n";
+        w.answers = {writeReport("phones.rpt", bytes), path("phones.html")};
+        w.FileOpenExecute();
+        selectLines(w.DisplayFile, 23, 25);
+        w.MarkHeaders1Click();
+        w.DeleteHeaders1Click();
+        w.SaveDialog1->selectNameFilter(TmainF::kPhonePageFilter);
+        w.FileSaveAsExecute();
+        report::LineList expected(report::normalizeBreaks(bytes));
+        report::DeleteHeaders(expected, report::LineList(kHeading));
+        report::WrapPage(expected, report::PageTemplate::modern(), "HARBOR LIGHTS 10K");
+        QCOMPARE(readBytes(path("phones.html")), expected.text());
+        QVERIFY(expected.text().find("Ren\xC3\xA9") != std::string::npos);
+        QVERIFY(w.errors.isEmpty());
     }
 
     void exitClosesTheWindow() {

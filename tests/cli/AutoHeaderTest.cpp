@@ -112,7 +112,9 @@ TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
         const auto r = run({kTool, "--auto-header", "--verbose", "-o", "-", rpt});
         EXPECT_EQ(r.status, 0) << c.what << r.err;
         EXPECT_EQ(r.out, pageOf(text(c.expected))) << c.what;
-        EXPECT_EQ(r.err, "rpt2html: " + rpt + ": " + c.verbose + "\n") << c.what;
+        EXPECT_EQ(r.err, "rpt2html: " + rpt + ": encoding windows-1252 (plain ASCII)\nrpt2html: " +
+                             rpt + ": " + c.verbose + "\n")
+            << c.what;
     }
 }
 
@@ -121,7 +123,9 @@ TEST(Rpt2htmlAutoHeader, ReadsStandardInputAndWritesStandardOutput) {
     const auto r = run({kTool, "--auto-header", "--verbose", "-"}, text(c.report));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, pageOf(text(c.expected)));
-    EXPECT_EQ(r.err, "rpt2html: standard input: " + c.verbose + "\n");
+    EXPECT_EQ(r.err, "rpt2html: standard input: encoding windows-1252 (plain ASCII)\n"
+                     "rpt2html: standard input: " +
+                         c.verbose + "\n");
 
     // Copies that follow each other are no pages: nothing goes, whatever --once says.
     const Lines twice = kHead + rows(1, 18) + kHead + kHead + rows(19, 20);

@@ -38,6 +38,15 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 const std::string kWide = std::string(75, '=');
 
+// n characters of U+00E9 in UTF-8: twice as many bytes.
+std::string eacute(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += "\xC3\xA9";
+    }
+    return s;
+}
+
 } // namespace
 
 TEST(DeleteHeaders, ScanRules) {
@@ -110,6 +119,36 @@ TEST(DeleteHeaders, ScanRules) {
     }
 }
 
+TEST(DeleteHeaders, InAUtf8ReportInnerLinesAgreeOnTheirFirst75Characters) {
+    const std::string e40 = eacute(40);
+    const std::string e75 = eacute(75);
+    struct Case {
+        const char* name;
+        std::string inner; // of the header; the report's copy has "B"
+        bool removedInUtf8;
+        bool removedInWindows1252;
+    };
+    const std::vector<Case> cases = {
+        {"differing at character 41, byte 81", e40 + "A", false, true},
+        {"differing at character 76", e75 + "A", true, true},
+        {"differing at character 75", eacute(74) + "A", false, true},
+    };
+    for (const auto& c : cases) {
+        std::string copy = c.inner;
+        copy.back() = 'B';
+        const std::vector<std::string> rep = page1() + std::vector<std::string>{"T", copy, "E"};
+        for (const auto encoding : {report::Encoding::Utf8, report::Encoding::Windows1252}) {
+            LineList list(join(rep, true), encoding);
+            const LineList header(join({"T", c.inner, "E"}, true));
+            DeleteHeaders(list, header);
+            const bool removed = list.count() == 14;
+            EXPECT_EQ(removed,
+                      encoding == report::Encoding::Utf8 ? c.removedInUtf8 : c.removedInWindows1252)
+                << c.name << (encoding == report::Encoding::Utf8 ? " (UTF-8)" : " (Windows-1252)");
+        }
+    }
+}
+
 TEST(DeleteHeaders, EmptyHeaderExaminesNothing) {
     LineList rep(join(page1() + std::vector<std::string>{""}, true));
     const std::string before = rep.text();
@@ -131,7 +170,8 @@ TEST(DeleteHeaders, SecondRunTakesAdjacentCopiesAndThenNothing) {
 
 TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
     // Few distinct lines make copies, near-copies and adjacent copies common; long
-    // reports of nearly equal lines drive the scan onto its one-pass inner match.
+    // reports of nearly equal lines drive the scan onto its one-pass inner match. Each
+    // report is read as UTF-8 or as Windows-1252 at random.
     const std::vector<std::string> alphabet = {"H",
                                                "h",
                                                "x",
@@ -139,12 +179,18 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
                                                kWide + "a",
                                                kWide + "b",
                                                std::string(4100, 'L') + "1",
-                                               std::string(4100, 'L') + "2"};
+                                               std::string(4100, 'L') + "2",
+                                               eacute(40) + "a",
+                                               eacute(40) + "b",
+                                               eacute(75) + "c",
+                                               eacute(75) + "d"};
     std::mt19937 rng(20261215);
     for (int round = 0; round < 3000; ++round) {
         const bool big = round % 10 == 0;
         const std::size_t symbols = big ? 2 : alphabet.size();
-        std::uniform_int_distribution<std::size_t> pick(0, symbols - 1);
+        // Half the long reports are of two lines that agree on 75 bytes, not characters.
+        const std::size_t first = big && round % 20 == 10 ? 8 : 0;
+        std::uniform_int_distribution<std::size_t> pick(first, first + symbols - 1);
         std::vector<std::string> rep(
             std::uniform_int_distribution<std::size_t>(0, big ? 3000 : 60)(rng));
         for (auto& l : rep) {
@@ -156,8 +202,9 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
             l = alphabet[pick(rng)];
         }
         const bool trailing = rng() % 2 == 0;
-        LineList fast(join(rep, trailing));
-        LineList slow(join(rep, trailing));
+        const auto encoding = rng() % 2 ? report::Encoding::Utf8 : report::Encoding::Windows1252;
+        LineList fast(join(rep, trailing), encoding);
+        LineList slow(join(rep, trailing), encoding);
         const LineList header(join(hd, rng() % 2 == 0));
         ASSERT_EQ(DeleteHeaders(fast, header), stepByStepScan(slow, header));
         ASSERT_EQ(fast.text(), slow.text()) << "round " << round;

@@ -3,6 +3,26 @@
 #include "LineList.h"
 
 #include <cstddef>
+#include <string_view>
+#include <vector>
+
+// A line's first n characters, one by one: bytes, or in UTF-8 a lead byte with the
+// continuation bytes after it.
+inline std::vector<std::string_view> firstCharacters(std::string_view line, std::size_t n,
+                                                     report::Encoding encoding) {
+    std::vector<std::string_view> chars;
+    std::size_t at = 0;
+    while (at < line.size() && chars.size() < n) {
+        std::size_t end = at + 1;
+        while (encoding == report::Encoding::Utf8 && end < line.size() &&
+               (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        chars.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return chars;
+}
 
 // The heading removal told step by step with nothing but line-list operations: the
 // reference that the one-pass DeleteHeaders must agree with, in tests and fuzzing.
@@ -23,7 +43,8 @@ inline std::size_t stepByStepScan(report::LineList& rep, const report::LineList&
         }
         if (match && h > 2) {
             for (std::size_t j = 0; j <= h - 2; ++j) {
-                match = match && rep.line(k + j).substr(0, 75) == header.line(j).substr(0, 75);
+                match = match && firstCharacters(rep.line(k + j), 75, rep.encoding()) ==
+                                     firstCharacters(header.line(j), 75, rep.encoding());
             }
         }
         if (match) {

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The modern page as a reader's browser shows it: headless Chromium, driven over its
+DevTools pipe, loads the modern page of a generated report as a 390 px phone and as a
+1280 px desktop window, and checks that the page itself never scrolls sideways, that
+the report's text is at least 12 px high, and that the text shown is the report's,
+letters and all. Before that, tidy checks the page and the example frame's page.
+Usage: modern_page.py RPT2HTML [--screenshot PNG]   (PNG: the phone's view, for the
+README). Exit status 77 (skipped) when Chromium or tidy is not installed."""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                  "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--remote-debugging-pipe"]
+
+# Screens: width, height, device pixels per CSS pixel, a phone's or not.
+SCREENS = [(390, 844, 3, True), (1280, 800, 1, False)]
+
+PROBE = """(() => {
+  const pre = document.querySelector('pre');
+  const root = document.documentElement;
+  return {innerWidth: innerWidth, scrollWidth: root.scrollWidth, clientWidth: root.clientWidth,
+          fontSize: parseFloat(getComputedStyle(pre).fontSize), text: pre.innerText,
+          preScrolls: pre.scrollWidth > pre.clientWidth};
+})()"""
+
+
+def make_report():
+    """A report wider than a phone, with letters beyond ASCII and markup characters."""
+    head = ["              COURSE DES CR\u00caTES 10K \u2013 HARBOURTOWN",
+            "Place Name                      Town              Age  Time     Pace  <5K & 10K>",
+            "===== ========================= ================= ===  =======  ====  ==========="]
+    names = ["Zo\u00e9 Brisk", "J\u00fcrgen Fern", "\u00c5sa N\u00f8rgaard", "Ren\u00e9e O'Dune",
+             "\u0141ukasz \u017bak", "Ada Crag"]
+    towns = ["Montr\u00e9al", "Z\u00fcrich", "K\u00f8benhavn", "Saint-\u00c9tienne",
+             "\u0141\u00f3d\u017a", "Harbourtown"]
+    lines = list(head)
+    for i in range(1, 31):
+        lines.append("%5d %-25s %-17s %3d  %7s  %4s  %s" % (
+            i, names[i % len(names)], towns[i % len(towns)], 20 + i, "41:%02d" % i, "4:07",
+            "\u20ac 5 & <ok>"))
+    return "\r\n".join(lines) + "\r\n"
+
+
+class DevTools:
+    def __init__(self, profile):
+        to_chrome_r, self.to_chrome = os.pipe()
+        self.from_chrome, from_chrome_w = os.pipe()
+        # Chromium reads commands on descriptor 3 and writes answers on 4; dup2 leaves
+        # them open across exec, and Python opens every other descriptor close-on-exec.
+        def fds():
+            # Copied out of the way first: either end may itself be descriptor 3 or 4.
+            reading, writing = os.dup(to_chrome_r), os.dup(from_chrome_w)
+            os.dup2(reading, 3)
+            os.dup2(writing, 4)
+        self.proc = subprocess.Popen(
+            ["chromium"] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile, "about:blank"],
+            preexec_fn=fds, close_fds=False,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_chrome_r)
+        os.close(from_chrome_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+
+    def _read(self):
+        while b"\0" not in self.buffer:
+            chunk = os.read(self.from_chrome, 65536)
+            if not chunk:
+                raise RuntimeError("Chromium closed its DevTools pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=None, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        os.write(self.to_chrome, json.dumps(message).encode() + b"\0")
+        while True:
+            answer = self._read()
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError("%s: %s" % (method, answer["error"]))
+                return answer["result"]
+            self.events.append(answer)
+
+    def wait_for(self, method):
+        while True:
+            for k, event in enumerate(self.events):
+                if event.get("method") == method:
+                    del self.events[k]
+                    return event
+            self.events.append(self._read())
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except (RuntimeError, OSError):
+            pass
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def main():
+    for tool in ("chromium", "tidy"):
+        if shutil.which(tool) is None:
+            print(tool + " is not installed (scripts/deps.sh installs it); skipped")
+            return 77
+    rpt2html = sys.argv[1]
+    screenshot = sys.argv[sys.argv.index("--screenshot") + 1] if "--screenshot" in sys.argv else None
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        report = make_report()
+        report_path = os.path.join(work, "crete.rpt")
+        page_path = os.path.join(work, "crete.html")
+        with open(report_path, "w", encoding="utf-8", newline="") as f:
+            f.write(report)
+        subprocess.run([rpt2html, "--frame", "modern", "-o", page_path, report_path], check=True)
+        expected = report.replace("\r\n", "\n")
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../examples")
+        framed = os.path.join(work, "framed.html")
+        subprocess.run([rpt2html, "--frame", os.path.join(examples, "frame.html"), "-o", framed,
+                        os.path.join(examples, "week12.rpt")], check=True)
+        for page in (page_path, framed):
+            checked = subprocess.run(["tidy", "-q", "-e", page], capture_output=True, text=True)
+            if checked.returncode != 0:
+                failures.append("tidy finds fault with %s:\n%s" % (
+                    os.path.basename(page), checked.stderr))
+
+        devtools = DevTools(os.path.join(work, "profile"))
+        try:
+            target = devtools.call("Target.createTarget", url="about:blank")["targetId"]
+            session = devtools.call("Target.attachToTarget", targetId=target,
+                                    flatten=True)["sessionId"]
+            devtools.call("Page.enable", session)
+            for width, height, scale, mobile in SCREENS:
+                devtools.call("Emulation.setDeviceMetricsOverride", session, width=width,
+                              height=height, deviceScaleFactor=scale, mobile=mobile)
+                devtools.call("Page.navigate", session, url="file://" + page_path)
+                devtools.wait_for("Page.loadEventFired")
+                seen = devtools.call("Runtime.evaluate", session, expression=PROBE,
+                                     returnByValue=True)["result"]["value"]
+                where = "%d px wide" % width
+                if seen["innerWidth"] != width:
+                    failures.append("%s: laid out %d px wide" % (where, seen["innerWidth"]))
+                if seen["scrollWidth"] > seen["clientWidth"]:
+                    failures.append("%s: the page scrolls sideways (%d px in %d px)" % (
+                        where, seen["scrollWidth"], seen["clientWidth"]))
+                if seen["fontSize"] < 12:
+                    failures.append("%s: the report's text is %.1f px high" % (
+                        where, seen["fontSize"]))
+                if seen["text"] != expected:
+                    failures.append("%s: the text shown is not the report's:\n%r\n%r" % (
+                        where, seen["text"][:300], expected[:300]))
+                if mobile and not seen["preScrolls"]:
+                    failures.append("%s: the report's block does not scroll" % where)
+                if mobile and screenshot:
+                    # The top of the page, two device pixels to a CSS pixel.
+                    clip = {"x": 0, "y": 0, "width": width, "height": 640, "scale": 2 / scale}
+                    shot = devtools.call("Page.captureScreenshot", session, format="png",
+                                         clip=clip)
+                    with open(screenshot, "wb") as f:
+                        f.write(base64.b64decode(shot["data"]))
+        finally:
+            devtools.close()
+    for failure in failures:
+        print("modern page: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

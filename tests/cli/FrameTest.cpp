@@ -1,0 +1,116 @@
+#include "LineList.h"
+#include "Page.h"
+#include "Support.h"
+
+#include "../report/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kFrameExample = std::string(EXAMPLES_DIR) + "/frame.html";
+
+// A report with a heading on each of two pages; its title line is indented.
+const std::string kHead = "   HARBOUR 5K & FUN RUN  \r\nPlace Name\r\n===== ====\r\n";
+std::string twoPages() {
+    std::string s = kHead;
+    for (int i = 1; i <= 20; ++i) {
+        s += std::to_string(i) + " Ren\xE9 Brisk\r\n";
+        if (i == 12) {
+            s += kHead;
+        }
+    }
+    return s;
+}
+
+std::string framed(const report::PageTemplate& frame, const std::string& text,
+                   const std::string& title) {
+    report::LineList page(text);
+    report::WrapPage(page, frame, title);
+    return page.text();
+}
+
+// The text without the later copy of `lines` (part of the heading).
+std::string withoutCopy(const std::string& text, const std::string& lines) {
+    const std::size_t copy = text.find(lines, text.find(lines) + 1);
+    return text.substr(0, copy) + text.substr(copy + lines.size());
+}
+
+} // namespace
+
+TEST(Rpt2htmlFrame, TheFrameAndTitleOfThePage) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", twoPages());
+    const std::string own =
+        dir.write("own.html", "<h1>{{title}}</h1>{{charset}}\n<pre>{{report}}</pre>");
+    const auto modern = report::PageTemplate::modern();
+    const auto example = report::PageTemplate::fromFile(kFrameExample);
+    const auto mine = report::PageTemplate::fromFile(own);
+    struct Case {
+        std::vector<std::string> options;
+        std::string page;
+    };
+    const std::vector<Case> cases = {
+        {{}, pageOf(twoPages())},
+        {{"--frame", "classic"}, pageOf(twoPages())},
+        {{"--frame", "modern"}, framed(modern, twoPages(), "HARBOUR 5K & FUN RUN")},
+        {{"--frame", "modern", "--header-lines", "2-3"},
+         framed(modern, withoutCopy(twoPages(), "Place Name\r\n===== ====\r\n"), "Place Name")},
+        {{"--frame", "modern", "--title", "Harbour <5K>"},
+         framed(modern, twoPages(), "Harbour <5K>")},
+        {{"--frame", kFrameExample}, framed(example, twoPages(), "HARBOUR 5K & FUN RUN")},
+        {{"--frame", own, "--title", "T\xC3\xA9"},
+         "<h1>T\xC3\xA9</h1>utf-8\n<pre>" + framed(mine, twoPages(), "").substr(20)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool, "-o", "-"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(rpt);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << testing::PrintToString(c.options) << r.err;
+        EXPECT_EQ(r.out, c.page) << testing::PrintToString(c.options);
+    }
+    // The Windows-1252 letter is UTF-8 in the modern page.
+    EXPECT_NE(framed(modern, twoPages(), "").find("Ren\xC3\xA9 Brisk"), std::string::npos);
+}
+
+TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "x\r\n");
+    const std::string noReport = dir.write("no-report.html", "<html>\n{{title}}\n</html>\n");
+    const std::string unknown = dir.write("unknown.html", "<html>\n\n<p>{{date}}</p>{{report}}\n");
+    const std::string missing = dir.file("missing.html");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--frame", noReport, rpt},
+         1,
+         "rpt2html: " + noReport + ":4: the page frame ends without a {{report}} place\n"},
+        {{"--frame", unknown, rpt},
+         1,
+         "rpt2html: " + unknown +
+             ":3: unknown place {{date}} in the page frame (known: {{title}}, {{report}}, "
+             "{{charset}})\n"},
+        {{"--frame", missing, rpt}, 1, "rpt2html: Cannot open file " + missing + "\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r.html")));
+    // A title for the classic page, whose title never changes, is a usage error.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{kTool, "--title", "T", rpt},
+          std::vector<std::string>{kTool, "--frame", "classic", "--title", "T", rpt}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--title goes with --frame modern or a frame FILE"), std::string::npos)
+            << r.err;
+    }
+}
