@@ -2,8 +2,6 @@
 
 #include "Cp1252.h"
 
-#include <QFile>
-
 namespace app {
 
 namespace {
@@ -43,22 +41,6 @@ std::string fromViewText(QStringView raw) {
         }
     }
     return report::encodeCp1252(chars);
-}
-
-std::string toPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-QString fromPath(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-QString errorBoxText(std::string_view message) {
-    QString text = fromPath(message);
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        text += u'.';
-    }
-    return text;
 }
 
 } // namespace app

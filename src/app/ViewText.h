@@ -17,12 +17,4 @@ QString toViewText(std::string_view lineListText);
 // Windows-1252 byte, or "?" where it has none.
 std::string fromViewText(QStringView raw);
 
-// A file name as the core takes it (the file system's bytes), and back for display.
-std::string toPath(const QString& name);
-QString fromPath(std::string_view path);
-
-// The error box's text for a failure message: "." is appended when the message's last
-// byte sorts after "." (so "Stream write error" gains one, a path ending in "." not).
-QString errorBoxText(std::string_view message);
-
 } // namespace app
