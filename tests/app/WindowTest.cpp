@@ -4,6 +4,8 @@
 
 #include "Main.h"
 #include "app/ErrorText.h"
+#include "app/Icons.h"
+#include "app/MenuBarStyle.h"
 #include "app/ReportView.h"
 #include "app/ViewText.h"
 
@@ -16,16 +18,23 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -758,6 +767,166 @@ class WindowTest : public QObject {
         QTRY_COMPARE(
             w.statusText(1),
             QStringLiteral("No copy of the marked headers found below line 14 - re-select"));
+    }
+
+    // Open's real dialog: it proposes no name, the second time too, and once it closes
+    // the file name's completion list is gone and the next keys reach the window.
+    void openDialogStartsEmptyAndGivesTheKeysBack() {
+        const QString report = writeReport("keys.rpt", makeReport(2, 20));
+        Window w;
+        w.realDialogs = true;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList proposed;
+        bool listShown = false;
+        for (int run = 0; run < 2; ++run) {
+            QTimer::singleShot(0, &w, [&] {
+                auto* name = w.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                proposed << name->text();
+                // All but the last letters, so that the completion list offers the name,
+                // and the dialog closes with the list still showing.
+                QTest::keyClicks(name, report.chopped(3));
+                const QCompleter* completer = name->completer();
+                listShown = QTest::qWaitFor([&] { return completer->popup()->isVisible(); });
+                static_cast<QDialog*>(w.OpenDialog1)->done(QDialog::Accepted);
+            });
+            w.FileOpenExecute();
+            QVERIFY(listShown);
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        }
+        QCOMPARE(proposed, (QStringList{QString(), QString()}));
+        w.DisplayFile->setFocus();
+        w.DisplayFile->setSelection({}, {});
+        QTest::keyClick(w.windowHandle(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(w.DisplayFile->selectedBytes(),
+                 w.reportText().substr(0, w.reportText().find("\r\n") + 2));
+    }
+
+    // The file commands have the keys a desktop gives them, named in their hints.
+    void standardShortcutsRunTheFileCommands() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.DisplayFile->setFocus();
+        QCOMPARE(w.FileOpen->toolTip(), QStringLiteral("Open a Talvora file (Ctrl+O)"));
+        QCOMPARE(w.FileSaveAs->toolTip(),
+                 QStringLiteral("Save File with NEW Name. (Ctrl+Shift+S)"));
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(w.dialogs, 1);
+        QCOMPARE(w.openNames.size(), 1);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(w.dialogs, 2);
+        QCOMPARE(w.openNames.size(), 1);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(!w.isVisible());
+    }
+
+    // At the window's own size the areas have their designed places; enlarged, the
+    // header area keeps its height, the report view takes the rest, and a line wider
+    // than an area brings its horizontal scroll bar, which reaches the line's end.
+    void areasFollowTheWindow() {
+        std::string wide(300, 'x');
+        wide += "END\r\n";
+        Window w;
+        w.answers = {writeReport("wide.rpt", makeReport(1, 5) + wide)};
+        w.FileOpenExecute();
+        w.DisplayHeader->setPlainText(QString(200, u'h'));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 705, 185));
+        QCOMPARE(w.DisplayFile->geometry(), QRect(8, 192, 705, 273));
+        for (QAbstractScrollArea* area :
+             std::initializer_list<QAbstractScrollArea*>{w.DisplayHeader, w.DisplayFile}) {
+            QVERIFY(area->horizontalScrollBar()->isVisible());
+        }
+        const int rows = w.DisplayFile->verticalScrollBar()->pageStep();
+
+        w.resize(w.width() + 300, w.height() + 200);
+        QTRY_COMPARE(w.DisplayFile->geometry(), QRect(8, 192, 1005, 473));
+        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 1005, 185));
+        QVERIFY(w.DisplayFile->verticalScrollBar()->pageStep() > rows);
+
+        app::ReportView& view = *w.DisplayFile;
+        QScrollBar* across = view.horizontalScrollBar();
+        across->setValue(across->maximum());
+        const std::size_t last = 8;
+        const QRect end = view.characterRect({last, wide.size() - 3});
+        QVERIFY(view.viewport()->rect().contains(end));
+        QCOMPARE(view.positionAt(end.center()).column, wide.size() - 3);
+    }
+
+    // Panel 0 keeps its 450 pixels at the window's own size; panel 1 gives way first,
+    // and the two never overlap.
+    void statusPanelsStaySeparate() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto panels = w.StatusBar1->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 2);
+        const QLabel* first = panels[0]->x() < panels[1]->x() ? panels[0] : panels[1];
+        const QLabel* second = first == panels[0] ? panels[1] : panels[0];
+        for (const int width : {720, 500, 300}) {
+            w.resize(width, w.height());
+            QTRY_COMPARE(w.width(), width);
+            QTRY_COMPARE(first->width(), std::min(450, first->parentWidget()->width()));
+            QCOMPARE(second->width(), std::clamp(first->parentWidget()->width() - 450, 0, 300));
+            QVERIFY(second->x() >= first->geometry().right() + 1);
+            QVERIFY(first->frameShape() != QFrame::NoFrame);
+        }
+    }
+
+    // A hovered or pressed command's caption reads on the bar in a light and a dark
+    // theme: its colour stands out from what the style draws behind it.
+    void menuCaptionsReadOnTheirBackground_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("state");
+        const int hovered = QStyle::State_Enabled | QStyle::State_Selected;
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? "dark" : "light";
+            QTest::addRow("%s, resting", theme) << dark << int(QStyle::State_Enabled);
+            QTest::addRow("%s, hovered", theme) << dark << hovered;
+            QTest::addRow("%s, pressed", theme) << dark << (hovered | QStyle::State_Sunken);
+        }
+    }
+    void menuCaptionsReadOnTheirBackground() {
+        QFETCH(bool, dark);
+        QFETCH(int, state);
+        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        if (dark) {
+            for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+                palette.setColor(role, QColor(0x35, 0x35, 0x35));
+            }
+            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                palette.setColor(role, QColor(0xee, 0xee, 0xee));
+            }
+        }
+        app::MenuBarStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+        QStyleOptionMenuItem item;
+        item.rect = QRect(0, 0, 120, 24);
+        item.palette = palette;
+        item.state = QStyle::State(state);
+        item.text = QStringLiteral("MMMMMM");
+        item.icon = app::menuIcon(app::Picture::Open);
+        item.fontMetrics = QFontMetrics(QApplication::font());
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        QImage image(item.rect.size(), QImage::Format_ARGB32);
+        image.fill(palette.color(QPalette::Window));
+        {
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_MenuBarItem, &item, &painter, nullptr);
+        }
+        // The caption's left half lies right of the picture; its most distinct pixel
+        // is the caption's own colour.
+        const QColor behind = image.pixelColor(item.rect.center().x(), 2);
+        qreal best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() / 2 - 10; x < image.width() / 2 + 10; ++x) {
+                best = std::max(best, app::MenuBarStyle::contrast(image.pixelColor(x, y), behind));
+            }
+        }
+        // 3:1, what large text needs; a white caption on a light bar is about 1.1:1.
+        QVERIFY2(best >= 3, qPrintable(QString::number(best)));
     }
 
     void exitClosesTheWindow() {
