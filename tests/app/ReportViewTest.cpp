@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -242,6 +243,93 @@ class ReportViewTest : public QObject {
         QVERIFY(highlighted(1) > 0);
         QVERIFY(highlighted(2) > 0);
         QCOMPARE(highlighted(3), 0);
+    }
+
+    // A line wider than the view brings the horizontal scroll bar, whose range reaches
+    // the widest line's end; the caret takes the view along, out and back.
+    void viewScrollsAcrossWideLines() {
+        const std::string wide = std::string(200, 'w') + "\tEND";
+        const report::LineList lines("short\r\n" + wide + "\r\nshort");
+        app::ReportView view;
+        view.resize(400, 300);
+        view.setLines(&lines);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* across = view.horizontalScrollBar();
+        QVERIFY(across->isVisible());
+        QVERIFY(across->maximum() + across->pageStep() >= view.contentWidth());
+
+        across->setValue(across->maximum());
+        const app::ReportView::Position end{1, wide.size()};
+        QVERIFY(view.viewport()->rect().contains(view.characterRect(end).topLeft()));
+
+        across->setValue(0);
+        view.setSelection({1, 0}, {1, 0});
+        QTest::keySequence(&view, QKeySequence(QKeySequence::MoveToEndOfLine));
+        QVERIFY(across->value() > 0);
+        QVERIFY(view.viewport()->rect().contains(view.characterRect(view.caret()).topLeft()));
+        QTest::keySequence(&view, QKeySequence(QKeySequence::MoveToStartOfLine));
+        QCOMPARE(across->value(), 0);
+
+        const report::LineList narrow("short\r\nlines");
+        view.setLines(&narrow);
+        QCOMPARE(across->maximum(), 0);
+    }
+
+    // A screen reader reads the view through Qt's accessible text interface: the text
+    // by lines and words, the caret's place and the selection, counted in characters
+    // with one for each break; it can move the caret and select too.
+    void viewTellsAScreenReader() {
+        const report::LineList lines("Place Name\r\n\xC9mile  31:30\r\nlast");
+        app::ReportView view;
+        view.resize(400, 300);
+        view.setLines(&lines);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(face);
+        QAccessibleTextInterface* text = face->textInterface();
+        QVERIFY(text);
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        QVERIFY(face->state().readOnly);
+        QVERIFY(face->state().multiLine);
+
+        const QString all = QString::fromUtf16(u"Place Name\n\u00C9mile  31:30\nlast");
+        QCOMPARE(text->characterCount(), all.size());
+        QCOMPARE(text->text(0, all.size()), all);
+        QCOMPARE(text->text(6, 13), QStringLiteral("Name\n\u00C9m"));
+
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(13, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf16(u"\u00C9mile  31:30\n"));
+        QCOMPARE(std::pair(start, end), std::pair(11, 24));
+        QCOMPARE(text->textAtOffset(26, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("last"));
+        QCOMPARE(std::pair(start, end), std::pair(24, 28));
+        QCOMPARE(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf16(u"\u00C9mile  31:30\n"));
+        QCOMPARE(text->textBeforeOffset(26, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf16(u"\u00C9mile  31:30\n"));
+        QCOMPARE(text->textAtOffset(13, QAccessible::WordBoundary, &start, &end).trimmed(),
+                 QString::fromUtf16(u"\u00C9mile"));
+        QCOMPARE(start, 11);
+
+        view.setSelection({1, 2}, {2, 1});
+        QCOMPARE(text->cursorPosition(), 25);
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(13, 25));
+
+        text->setSelection(0, 6, 10);
+        QCOMPARE(view.selectedBytes(), std::string("Name"));
+        text->setCursorPosition(12);
+        QCOMPARE(view.caret(), (app::ReportView::Position{1, 1}));
+        QCOMPARE(text->selectionCount(), 0);
+
+        for (const int offset : {0, 5, 12, 26}) {
+            QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
+        }
     }
 };
 
