@@ -32,6 +32,14 @@ void mouse(app::ReportView& view, QEvent::Type type, QPoint at,
     QCoreApplication::sendEvent(port, &event);
 }
 
+// Shows a list in a view of the given size; false when the view never comes up.
+bool shown(app::ReportView& view, const report::LineList& lines, QSize size = {400, 300}) {
+    view.resize(size);
+    view.setLines(&lines);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 } // namespace
 
 class ReportViewTest : public QObject {
@@ -129,10 +137,7 @@ class ReportViewTest : public QObject {
         QFETCH(QByteArray, selected);
         const report::LineList lines("Place Name\r\nabcdefghij\r\nab\r\nabcdefghij\r\n");
         app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, lines));
         const app::ReportView::Position caret{std::size_t(start.y()), std::size_t(start.x())};
         view.setSelection(caret, caret);
         for (const QString& key : keys.split(u' ')) {
@@ -169,10 +174,7 @@ class ReportViewTest : public QObject {
         QFETCH(QByteArray, selected);
         const report::LineList lines("Word one\r\nsecond line\r\nthird\r\nlast");
         app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, lines));
         const int h = view.rowHeight();
         for (const QString& action : actions.split(QStringLiteral(", "))) {
             const QStringList part = action.split(u' ');
@@ -201,10 +203,7 @@ class ReportViewTest : public QObject {
     void viewTabStopsEveryEightCharacters() {
         const report::LineList lines("\t\t\t\t\t\t\tX");
         app::ReportView view;
-        view.resize(705, 273);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, lines, {705, 273}));
         const qreal tab = 8 * QFontMetricsF(view.font()).horizontalAdvance(u' ');
         const int y = app::ReportView::kMargin + view.rowHeight() / 2;
         for (int k = 1; k <= 7; ++k) {
@@ -220,10 +219,7 @@ class ReportViewTest : public QObject {
     void viewPaintsTheSelection() {
         const report::LineList lines("first\r\nsecond\r\nthird\r\nfourth\r\n");
         app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, lines));
         selectLines(&view, 1, 2);
         const QColor highlight = view.palette().color(QPalette::Highlight);
         QVERIFY(highlight != view.palette().color(QPalette::Base));
@@ -251,10 +247,7 @@ class ReportViewTest : public QObject {
         const std::string wide = std::string(200, 'w') + "\tEND";
         const report::LineList lines("short\r\n" + wide + "\r\nshort");
         app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, lines));
         QScrollBar* across = view.horizontalScrollBar();
         QVERIFY(across->isVisible());
         QVERIFY(across->maximum() + across->pageStep() >= view.contentWidth());
@@ -282,10 +275,7 @@ class ReportViewTest : public QObject {
     void viewTellsAScreenReader() {
         const report::LineList lines("Place Name\r\n\xC9mile  31:30\r\nlast");
         app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(shown(view, lines));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(face);
         QAccessibleTextInterface* text = face->textInterface();
