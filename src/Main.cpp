@@ -154,11 +154,13 @@ void TmainF::buildLayout() {
         textArea(client, QRect(8, 0, 705, 185), QStringLiteral("Display the Header to be Dropped"));
     DisplayHeader->setFocusPolicy(Qt::ClickFocus);
     DisplayHeader->setFixedHeight(185);
+    DisplayHeader->setAccessibleName(QStringLiteral("Marked headers"));
     setHeaderText(linesText(kHeaderIntro));
 
     DisplayFile = new app::ReportView(client);
     DisplayFile->setGeometry(QRect(8, 192, 705, 273));
     DisplayFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    DisplayFile->setAccessibleName(QStringLiteral("Report"));
     DisplayFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DisplayFile->setFont(reportFont());
     DisplayFile->setToolTip(QStringLiteral("The Input File ( mark the header hear )."));
@@ -369,8 +371,8 @@ void TmainF::DeleteHeaders1Click() {
         if (removed) {
             DisplayFile->linesChanged();
         }
-        // A heading that is found nowhere is said so: the user marks it again, from a
-        // later page.
+        // A heading found nowhere must not read as done: page 1 often prints its own a
+        // little differently, and the user marks a later page's instead.
         setStatus(InputFileName,
                   h == 0    ? QStringLiteral("Headers must be Marked to Delete")
                   : removed ? QStringLiteral("Mark additional Headers or Save As")
