@@ -42,6 +42,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -892,7 +893,8 @@ class WindowTest : public QObject {
     void menuCaptionsReadOnTheirBackground() {
         QFETCH(bool, dark);
         QFETCH(int, state);
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        QPalette palette = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+                               ->standardPalette();
         if (dark) {
             for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
                 palette.setColor(role, QColor(0x35, 0x35, 0x35));
