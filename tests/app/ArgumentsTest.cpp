@@ -36,8 +36,10 @@ class ArgumentsTest : public QObject {
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), status);
-        const QStringList outLines = QString::fromLocal8Bit(program.readAllStandardOutput()).split(u'\n');
-        const QStringList errLines = QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n');
+        const QStringList outLines =
+            QString::fromLocal8Bit(program.readAllStandardOutput()).split(u'\n');
+        const QStringList errLines =
+            QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n');
         if (out.isEmpty()) {
             QCOMPARE(outLines, QStringList{QString()});
         } else {
