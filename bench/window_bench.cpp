@@ -32,8 +32,7 @@ class Window : public TmainF {
     QString answer;
 
   protected:
-    std::optional<QString> execOpenDialog(QFileDialog&) override { return answer; }
-    std::optional<QString> execSaveDialog(QFileDialog&) override { return answer; }
+    std::optional<QString> execFileDialog(QFileDialog&) override { return answer; }
     void showError(const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
         std::exit(1);

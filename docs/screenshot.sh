@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes docs/window.png: the window under Xvfb with examples/week12.rpt open and the
-# second page's heading marked. Needs xvfb, xdotool and imagemagick.
+# second page's heading marked; installs what it needs (xvfb, xdotool, imagemagick).
 # Usage: docs/screenshot.sh [PROGRAM]   (default build/release/src/talvora2html)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/deps.sh
+install_missing "${SCREENSHOT_PACKAGES[@]}"
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -s "-screen 0 1000x680x24" "$0" "$@"
 fi

@@ -20,8 +20,11 @@ install_missing() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev qt6-base-dev python3 bc)
-# Checking the desktop files and building the Debian package.
-PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
+# Checking the desktop files, building the Debian package and checking it with lintian.
+PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian)
+
+# docs/screenshot.sh: the window on a virtual screen, driven and photographed.
+SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick)
 
 # The fuzz targets need clang and its sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

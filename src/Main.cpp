@@ -1,33 +1,39 @@
 #include "Main.h"
 
+#include "app/BusyCursor.h"
+#include "app/CommandBar.h"
+#include "app/ErrorText.h"
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
+#include "app/PathText.h"
 #include "app/ReportView.h"
+#include "app/StatusPanels.h"
 #include "app/ViewText.h"
 
 #include "DeleteHeaders.h"
 #include "Errors.h"
 #include "Page.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QHelpEvent>
 #include <QLabel>
-#include <QMenuBar>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolTip>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <exception>
 #include <filesystem>
@@ -82,52 +88,6 @@ template <std::size_t N> std::string linesText(const char* const (&lines)[N]) {
     return list.text();
 }
 
-// A menu bar that shows each command's hint as a tooltip; Qt's own shows none.
-class CommandBar : public QMenuBar {
-  public:
-    using QMenuBar::QMenuBar;
-
-  protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ToolTip) {
-            const auto* help = static_cast<QHelpEvent*>(e);
-            if (QAction* action = actionAt(help->pos()); action && !action->toolTip().isEmpty()) {
-                QToolTip::showText(help->globalPos(), action->toolTip(), this,
-                                   actionGeometry(action));
-            } else {
-                QToolTip::hideText();
-                e->ignore();
-            }
-            return true;
-        }
-        return QMenuBar::event(e);
-    }
-};
-
-// The wait cursor while a command works on the report; a large one takes a moment.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// A status panel of a set width that gives way when the window is narrower, as the
-// last panel of a status line does.
-class StatusPanel : public QLabel {
-  public:
-    StatusPanel(int width, QWidget* parent) : QLabel(parent), width_(width) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-  private:
-    int width_;
-};
-
 // "Crystal" where installed; otherwise the desktop's fixed-pitch font, since reports
 // are aligned in columns.
 QFont reportFont() {
@@ -143,7 +103,7 @@ QPlainTextEdit* textArea(QWidget* parent, const QRect& geometry, const QString& 
     auto* area = new QPlainTextEdit(parent);
     area->setGeometry(geometry);
     area->setLineWrapMode(QPlainTextEdit::NoWrap);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setTabChangesFocus(true);
     area->setFont(reportFont());
@@ -188,13 +148,20 @@ void TmainF::buildLayout() {
     client->setToolTip(QStringLiteral("Talvora To HTML"));
     setCentralWidget(client);
 
+    // The designed client area is 720 wide: the areas stand 8 pixels from its left
+    // edge, 7 from its right and 7 apart, and the report view's bottom meets the status
+    // line. The header area keeps its height; the report view takes the rest.
     DisplayHeader =
         textArea(client, QRect(8, 0, 705, 185), QStringLiteral("Display the Header to be Dropped"));
     DisplayHeader->setFocusPolicy(Qt::ClickFocus);
+    DisplayHeader->setFixedHeight(185);
+    DisplayHeader->setAccessibleName(QStringLiteral("Marked headers"));
     setHeaderText(linesText(kHeaderIntro));
 
     DisplayFile = new app::ReportView(client);
     DisplayFile->setGeometry(QRect(8, 192, 705, 273));
+    DisplayFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    DisplayFile->setAccessibleName(QStringLiteral("Report"));
     DisplayFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DisplayFile->setFont(reportFont());
     DisplayFile->setToolTip(QStringLiteral("The Input File ( mark the header hear )."));
@@ -203,13 +170,17 @@ void TmainF::buildLayout() {
     report_.setText(linesText(kReportIntro));
     showReport();
 
+    auto* areas = new QVBoxLayout(client);
+    areas->setContentsMargins(8, 0, 7, 0);
+    areas->setSpacing(7);
+    areas->addWidget(DisplayHeader);
+    areas->addWidget(DisplayFile, 1);
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setToolTip(QStringLiteral("Shows file being process & hint of next action."));
-    panel0_ = new StatusPanel(450, StatusBar1);
-    panel1_ = new StatusPanel(300, StatusBar1);
-    StatusBar1->addWidget(panel0_);
-    StatusBar1->addWidget(panel1_);
+    panels_ = new app::StatusPanels(StatusBar1);
+    StatusBar1->addWidget(panels_, 1);
     setStatusBar(StatusBar1);
 }
 
@@ -222,16 +193,25 @@ void TmainF::buildMenu() {
 
     MainFormActions = new QActionGroup(this);
     MainFormActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    // Beside its Alt key, a file command has the key a desktop gives it, named in its hint.
     auto command = [this](const char* caption, int image, const char* hint,
-                          void (TmainF::*handler)()) {
+                          void (TmainF::*handler)(), const QKeySequence& keys = {}) {
         auto* action = new QAction(ImageList1.value(image), QString::fromLatin1(caption), this);
-        action->setToolTip(QString::fromLatin1(hint));
+        QString tip = QString::fromLatin1(hint);
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            tip += QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText));
+        }
+        action->setToolTip(tip);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
-    FileOpen = command("&Open", 1, "Open a Talvora file", &TmainF::FileOpenExecute);
-    FileSaveAs = command("Save &As", 3, "Save File with NEW Name.", &TmainF::FileSaveAsExecute);
-    FileExit = command("E&xit", 6, "Exit Quorl", &TmainF::FileExitExecute);
+    FileOpen = command("&Open", 1, "Open a Talvora file", &TmainF::FileOpenExecute,
+                       QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileSaveAs = command("Save &As", 3, "Save File with NEW Name.", &TmainF::FileSaveAsExecute,
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    FileExit = command("E&xit", 6, "Exit Quorl", &TmainF::FileExitExecute,
+                       QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* action : {FileOpen, FileSaveAs, FileExit}) {
         MainFormActions->addAction(action);
     }
@@ -242,7 +222,7 @@ void TmainF::buildMenu() {
     DeleteHeaders1 =
         command("&Delete Headers", 8, "Delete the Marked Headers", &TmainF::DeleteHeaders1Click);
 
-    MainMenu1 = new CommandBar(this);
+    MainMenu1 = new app::CommandBar(this);
     auto* style = new app::MenuBarStyle();
     style->setParent(MainMenu1);
     MainMenu1->setStyle(style);
@@ -276,7 +256,7 @@ void TmainF::FormCreate() {
 }
 
 QString TmainF::statusText(int panel) const {
-    return (panel == 0 ? panel0_ : panel1_)->text();
+    return panels_->panel(panel)->text();
 }
 
 std::string TmainF::reportText() const {
@@ -288,8 +268,8 @@ std::string TmainF::headerText() const {
 }
 
 void TmainF::setStatus(const QString& path, const QString& hint) {
-    panel0_->setText(path);
-    panel1_->setText(hint);
+    panels_->panel(0)->setText(path);
+    panels_->panel(1)->setText(hint);
 }
 
 void TmainF::showReport() {
@@ -312,8 +292,8 @@ void TmainF::run(const std::function<void()>& command) {
 
 void TmainF::FileOpenExecute() {
     run([this] {
-        OpenDialog1->selectFile(QString());
-        const std::optional<QString> chosen = execOpenDialog(*OpenDialog1);
+        clearFileName(*OpenDialog1);
+        const std::optional<QString> chosen = execFileDialog(*OpenDialog1);
         if (chosen) {
             loadReport(*chosen);
         }
@@ -325,7 +305,7 @@ void TmainF::OpenReport(const QString& path) {
 }
 
 void TmainF::loadReport(const QString& path) {
-    const BusyCursor busy;
+    const app::BusyCursor busy;
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
     report::LineList loaded;
@@ -387,15 +367,21 @@ void TmainF::MarkHeaders1Click() {
 
 void TmainF::DeleteHeaders1Click() {
     run([this] {
-        const BusyCursor busy;
+        const app::BusyCursor busy;
         const report::LineList header(headerText());
         const std::size_t lines = report_.count();
         const std::size_t h = report::DeleteHeaders(report_, header);
-        if (report_.count() != lines) {
+        const bool removed = report_.count() != lines;
+        if (removed) {
             DisplayFile->linesChanged();
         }
-        setStatus(InputFileName, h == 0 ? QStringLiteral("Headers must be Marked to Delete")
-                                        : QStringLiteral("Mark additional Headers or Save As"));
+        // A heading found nowhere must not read as done: page 1 often prints its own a
+        // little differently, and the user marks a later page's instead.
+        setStatus(InputFileName,
+                  h == 0    ? QStringLiteral("Headers must be Marked to Delete")
+                  : removed ? QStringLiteral("Mark additional Headers or Save As")
+                            : QStringLiteral(
+                                  "No copy of the marked headers found below line 14 - re-select"));
     });
 }
 
@@ -407,11 +393,11 @@ void TmainF::FileSaveAsExecute() {
         }
         const std::string input = app::toPath(InputFileName);
         SaveDialog1->selectFile(app::fromPath(report::DefaultPageName(input)));
-        const std::optional<QString> chosen = execSaveDialog(*SaveDialog1);
+        const std::optional<QString> chosen = execFileDialog(*SaveDialog1);
         if (!chosen) {
             return;
         }
-        const BusyCursor busy;
+        const app::BusyCursor busy;
         // Agreeing to replace "the existing file" must not cost the report its only copy.
         std::error_code ec;
         if (std::filesystem::equivalent(app::toPath(*chosen), app::toPath(InputFileName), ec)) {
@@ -444,15 +430,32 @@ void TmainF::FileExitExecute() {
     run([this] { close(); });
 }
 
-std::optional<QString> TmainF::execOpenDialog(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
+std::optional<QString> TmainF::execFileDialog(QFileDialog& dialog) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The file name's completion list is a window of its own that can outlive the
+    // dialog and go on taking the keys; it closes with the dialog, and the keys come
+    // back to the window.
+    for (const QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        completer->popup()->hide();
     }
-    return dialog.selectedFiles().constFirst();
+    activateWindow();
+    if (accepted && !dialog.selectedFiles().isEmpty()) {
+        return dialog.selectedFiles().constFirst();
+    }
+    return std::nullopt;
 }
 
-std::optional<QString> TmainF::execSaveDialog(QFileDialog& dialog) {
-    return execOpenDialog(dialog);
+void TmainF::clearFileName(QFileDialog& dialog) {
+    // selectFile() cannot empty the name: the dialog keeps the last one typed or picked,
+    // and Return would take it again.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->clear();
+    }
+    for (const QAbstractItemView* files : dialog.findChildren<QAbstractItemView*>()) {
+        if (files->selectionModel()) {
+            files->selectionModel()->clearSelection();
+        }
+    }
 }
 
 void TmainF::showInformation(const QString& text) {

@@ -15,13 +15,13 @@ class QActionGroup;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
-class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class QStatusBar;
 namespace app {
 class ReportView;
-}
+class StatusPanels;
+} // namespace app
 
 // The one window: the header area above the report view, the five-command menu bar and
 // the two-panel status line. Each command is one handler; the report's conversion is
@@ -82,11 +82,10 @@ class TmainF : public QMainWindow {
     static const QString kPhonePageFilter;
 
   protected:
-    // The seams: each shows its dialog or box modally. Tests replace them to choose a
-    // file, cancel, or capture a message (an error, or what Open has to tell). A dialog returns the
-    // chosen path, or nothing when cancelled.
-    virtual std::optional<QString> execOpenDialog(QFileDialog& dialog);
-    virtual std::optional<QString> execSaveDialog(QFileDialog& dialog);
+    // The seams: each shows the open or save dialog, or the error box, modally. Tests
+    // replace them to choose a file, cancel, or capture a message (an error, or what Open
+    // has to tell). A dialog returns the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> execFileDialog(QFileDialog& dialog);
     virtual void showError(const QString& text);
     virtual void showInformation(const QString& text);
 
@@ -99,6 +98,8 @@ class TmainF : public QMainWindow {
     void buildMenu();
     void buildDialogs();
     void setStatus(const QString& path, const QString& hint);
+    // Empties a dialog's file name, so that it proposes none.
+    static void clearFileName(QFileDialog& dialog);
     // Open's work once a file is chosen; throws when the file cannot be loaded.
     void loadReport(const QString& path);
     // Shows report_ in the report view from its top.
@@ -111,6 +112,5 @@ class TmainF : public QMainWindow {
     // The report's bytes, which the report view draws from: commands work on them in
     // place and the view only repaints.
     report::LineList report_;
-    QLabel* panel0_ = nullptr;
-    QLabel* panel1_ = nullptr;
+    app::StatusPanels* panels_ = nullptr;
 };

@@ -2,15 +2,17 @@
 // error box for anything that escapes a command's own.
 
 #include "Main.h"
-#include "app/ViewText.h"
+#include "app/ErrorText.h"
 
 #include "FileIo.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -48,9 +50,30 @@ int main(int argc, char* argv[]) {
     TalvoraApplication application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(TmainF::kApplicationTitle));
+        QApplication::setApplicationVersion(QStringLiteral(TALVORA_VERSION));
         QGuiApplication::setDesktopFileName(QStringLiteral("net.corvane.TalvoraToHtml"));
-        // Qt has taken its own options out of argv; what is left is ours.
-        if (argc > 2) {
+
+        // Qt has taken its own options (-platform, -style, ...) out of the arguments;
+        // what is left is ours.
+        QCommandLineParser parser;
+        parser.setApplicationDescription(
+            QStringLiteral("Shows a race results report, removes its repeated page headings "
+                           "and saves it as a web page."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addPositionalArgument(QStringLiteral("report"),
+                                     QStringLiteral("The report to open at start."),
+                                     QStringLiteral("[REPORT]"));
+        if (!parser.parse(QApplication::arguments())) {
+            std::fprintf(stderr, "talvora2html: %s\n\n%s", qPrintable(parser.errorText()),
+                         qPrintable(parser.helpText()));
+            return 2;
+        }
+        // --help, --help-all and --version print and end the program here, as in every Qt
+        // program.
+        parser.process(QApplication::arguments());
+        const QStringList reports = parser.positionalArguments();
+        if (reports.size() > 1) {
             QMessageBox::critical(nullptr, QString::fromLatin1(TmainF::kApplicationTitle),
                                   QStringLiteral("usage: talvora2html [REPORT]\n\n"
                                                  "Give at most one report to open."));
@@ -58,10 +81,10 @@ int main(int argc, char* argv[]) {
         }
         TmainF mainF;
         mainF.show();
-        if (argc == 2) {
+        if (!reports.isEmpty()) {
             // As if chosen in Open, which gives a full path: the same status line, the
             // same proposed page folder, the same error box.
-            mainF.OpenReport(QFileInfo(app::fromPath(argv[1])).absoluteFilePath());
+            mainF.OpenReport(QFileInfo(reports.front()).absoluteFilePath());
         }
         QApplication::exec();
     } catch (const std::exception& e) {

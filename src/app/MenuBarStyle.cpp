@@ -3,7 +3,28 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
+#include <cmath>
+
 namespace app {
+
+namespace {
+
+// WCAG's relative luminance and contrast ratio, from 1 (none) to 21.
+qreal luminance(const QColor& c) {
+    auto channel = [](qreal v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+qreal MenuBarStyle::contrast(const QColor& a, const QColor& b) {
+    const qreal first = luminance(a);
+    const qreal second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
 
 QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
                                      const QSize& size, const QWidget* widget) const {
@@ -24,12 +45,24 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    // The base style draws the item's background and highlight; the picture and the
-    // caption go on top, side by side.
-    QStyleOptionMenuItem bare = *item;
-    bare.icon = QIcon();
-    bare.text.clear();
-    QProxyStyle::drawControl(element, &bare, painter, widget);
+    // The base style draws the item's background and highlight, here on an image of
+    // its own so that the caption can take the colour that reads on it: styles differ
+    // in which states they highlight (Fusion not a hovered item), so the highlighted
+    // text colour alone can be white on a light bar.
+    const qreal ratio = painter->device()->devicePixelRatio();
+    QImage back((QSizeF(item->rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    back.setDevicePixelRatio(ratio);
+    back.fill(item->palette.color(QPalette::Window));
+    {
+        QStyleOptionMenuItem bare = *item;
+        bare.icon = QIcon();
+        bare.text.clear();
+        bare.rect = QRect(QPoint(0, 0), item->rect.size());
+        QPainter onBack(&back);
+        QProxyStyle::drawControl(element, &bare, &onBack, widget);
+    }
+    painter->drawImage(item->rect.topLeft(), back);
+    const QColor behind = back.pixelColor(back.width() / 2, back.height() / 2);
 
     const bool enabled = item->state & State_Enabled;
     const bool active = (item->state & State_Selected) && (item->state & State_Sunken);
@@ -54,8 +87,12 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
         flags |= Qt::TextHideMnemonic;
     }
     const QRect textRect(iconRect.right() + 1 + kGap, area.top(), text.width(), area.height());
-    drawItemText(painter, textRect, flags, item->palette, enabled, item->text,
-                 (item->state & State_Selected) ? QPalette::HighlightedText : QPalette::ButtonText);
+    const QPalette::ColorRole role =
+        contrast(item->palette.color(QPalette::HighlightedText), behind) >
+                contrast(item->palette.color(QPalette::ButtonText), behind)
+            ? QPalette::HighlightedText
+            : QPalette::ButtonText;
+    drawItemText(painter, textRect, flags, item->palette, enabled, item->text, role);
 }
 
 } // namespace app

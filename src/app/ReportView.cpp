@@ -1,9 +1,11 @@
 #include "ReportView.h"
 
+#include "ReportViewAccessible.h"
 #include "ViewText.h"
 
 #include "LineList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -35,14 +37,15 @@ bool isWordChar(char32_t ch) {
 } // namespace
 
 ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
-    // Lines run on past the right edge; the view follows the caret there instead.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    installReportViewAccessible();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     tabStop_ = 8 * QFontMetricsF(font()).horizontalAdvance(u' ');
+    measureWidth();
     updateScrollRange();
 }
 
@@ -52,17 +55,21 @@ void ReportView::setLines(const report::LineList* lines) {
     lines_ = lines;
     anchor_ = caret_ = Position{};
     wantedX_ = -1;
-    xOffset_ = 0;
+    measureWidth();
     updateScrollRange();
     verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     viewport()->update();
+    announceCaret();
 }
 
 void ReportView::linesChanged() {
     anchor_ = caret_ = clamped(caret_);
     wantedX_ = -1;
+    measureWidth();
     updateScrollRange();
     viewport()->update();
+    announceCaret();
 }
 
 std::size_t ReportView::rowCount() const {
@@ -114,21 +121,13 @@ report::Encoding ReportView::encoding() const {
     return lines_ ? lines_->encoding() : report::Encoding::Windows1252;
 }
 
-int ReportView::unitOf(Position p) const {
-    return unitOfColumn(rowBytes(p.line).substr(0, kDrawLimit), std::min(p.column, kDrawLimit),
-                        encoding());
-}
-
-std::size_t ReportView::columnAt(std::size_t row, int unit) const {
-    return columnOfUnit(rowBytes(row).substr(0, kDrawLimit), unit, encoding());
-}
-
 void ReportView::setSelection(Position anchor, Position caret) {
     anchor_ = clamped(anchor);
     caret_ = clamped(caret);
     wantedX_ = -1;
     ensureCaretVisible();
     viewport()->update();
+    announceCaret();
 }
 
 void ReportView::selectAll() {
@@ -136,16 +135,21 @@ void ReportView::selectAll() {
     anchor_ = {};
     caret_ = {last, rowBytes(last).size()};
     viewport()->update();
+    announceCaret();
+}
+
+std::string ReportView::bytesBetween(Position from, Position to) const {
+    if (!lines_) {
+        return {};
+    }
+    // Clamped: the list may have shrunk since the places were taken.
+    const std::size_t start = offsetOf(clamped(std::min(from, to)));
+    const std::size_t end = offsetOf(clamped(std::max(from, to)));
+    return lines_->text().substr(start, end - start);
 }
 
 std::string ReportView::selectedBytes() const {
-    if (!lines_ || !hasSelection()) {
-        return {};
-    }
-    // Clamped: the list may have shrunk since the selection was made.
-    const std::size_t from = offsetOf(clamped(std::min(anchor_, caret_)));
-    const std::size_t to = offsetOf(clamped(std::max(anchor_, caret_)));
-    return lines_->text().substr(from, to - from);
+    return hasSelection() ? bytesBetween(anchor_, caret_) : std::string();
 }
 
 QString ReportView::selectedText() const {
@@ -179,10 +183,115 @@ void ReportView::updateScrollRange() {
     bar->setRange(0, static_cast<int>(std::min<std::size_t>(last, INT_MAX)));
     bar->setPageStep(visibleRows());
     bar->setSingleStep(1);
+
+    // One pixel more than the widest line, for the caret at its end.
+    QScrollBar* across = horizontalScrollBar();
+    const int width = viewport()->width();
+    across->setRange(0, std::max(0, contentWidth_ + 2 * kMargin + 1 - width));
+    across->setPageStep(width);
+    across->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth()));
+}
+
+void ReportView::measureWidth() {
+    // The row with the most characters, a tab counted at its widest, is the one laid
+    // out: in a report's fixed-pitch font it is the widest. A wider line in another
+    // font still comes into sight as the caret reaches it.
+    std::size_t widest = 0;
+    std::size_t most = 0;
+    if (lines_) {
+        const bool tabs = lines_->text().find('\t') != std::string::npos;
+        for (std::size_t row = 0; row < lines_->count(); ++row) {
+            const std::string_view bytes = rowBytes(row);
+            std::size_t columns = bytes.size();
+            if (tabs) {
+                columns +=
+                    7 * static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\t'));
+            }
+            if (columns > most) {
+                most = columns;
+                widest = row;
+            }
+        }
+    }
+    QTextLayout layout;
+    layOut(layout, widest);
+    const QTextLine line = layout.lineAt(0);
+    contentWidth_ = line.isValid() ? static_cast<int>(std::ceil(line.naturalTextWidth())) : 0;
 }
 
 QString ReportView::rowChars(std::size_t row) const {
     return lineChars(rowBytes(row).substr(0, kDrawLimit), encoding());
+}
+
+// A place's index in its row's drawn characters (UTF-16 units, as Qt's layout counts).
+int ReportView::charIndex(Position p) const {
+    return unitOfColumn(rowBytes(p.line).substr(0, kDrawLimit), std::min(p.column, kDrawLimit),
+                        encoding());
+}
+
+std::size_t ReportView::byteColumn(std::size_t row, int index) const {
+    return columnOfUnit(rowBytes(row).substr(0, kDrawLimit), index, encoding());
+}
+
+namespace {
+
+// Characters in UTF-8 bytes: every byte that does not continue a character.
+std::size_t utf8Chars(std::string_view bytes) {
+    return static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char b) {
+        return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    }));
+}
+
+} // namespace
+
+std::size_t ReportView::characterOffset(Position p) const {
+    const Position at = clamped(p);
+    if (encoding() == report::Encoding::Utf8) {
+        // Each break, CR LF, is one character.
+        return utf8Chars(std::string_view(lines_->text()).substr(0, offsetOf(at))) - at.line;
+    }
+    // Each break before the row is two bytes, CR LF, and one character.
+    return rowOffset(at.line) - at.line + at.column;
+}
+
+std::size_t ReportView::characterCount() const {
+    const std::size_t last = rowCount() - 1;
+    return characterOffset({last, rowBytes(last).size()});
+}
+
+ReportView::Position ReportView::positionOfCharacter(std::size_t offset) const {
+    if (encoding() == report::Encoding::Utf8) {
+        std::size_t row = 0;
+        for (; row + 1 < rowCount(); ++row) {
+            const std::size_t chars = utf8Chars(rowBytes(row)) + 1;
+            if (offset < chars) {
+                break;
+            }
+            offset -= chars;
+        }
+        const std::string_view bytes = rowBytes(row);
+        std::size_t column = 0;
+        for (; column < bytes.size() && offset > 0; --offset) {
+            column = nextColumn(bytes, column, encoding());
+        }
+        return clamped({row, column});
+    }
+    // The last row that starts at or before the offset.
+    std::size_t low = 0;
+    std::size_t high = rowCount() - 1;
+    while (low < high) {
+        const std::size_t mid = low + (high - low + 1) / 2;
+        if (rowOffset(mid) - mid <= offset) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return clamped({low, offset - (rowOffset(low) - low)});
+}
+
+QString ReportView::characters(Position from, Position to) const {
+    return toViewText(bytesBetween(from, to), encoding());
 }
 
 void ReportView::layOut(QTextLayout& layout, std::size_t row) const {
@@ -209,7 +318,20 @@ qreal ReportView::xOf(Position p) const {
     if (!line.isValid()) {
         return 0;
     }
-    return line.cursorToX(unitOf(p));
+    return line.cursorToX(charIndex(p));
+}
+
+QRect ReportView::characterRect(Position p) const {
+    const Position at = clamped(p);
+    const qreal x = xOf(at);
+    const qreal next =
+        xOf(at.column < rowBytes(at.line).size()
+                ? Position{at.line, nextColumn(rowBytes(at.line), at.column, encoding())}
+                : at);
+    const long long rowsDown = static_cast<long long>(at.line) - static_cast<long long>(topRow());
+    const int left = kMargin - horizontalScrollBar()->value() + static_cast<int>(std::floor(x));
+    const int top = kMargin + static_cast<int>(rowsDown * rowHeight());
+    return {left, top, std::max(1, static_cast<int>(std::ceil(next - x))), rowHeight()};
 }
 
 ReportView::Position ReportView::positionAt(QPoint point) const {
@@ -230,7 +352,8 @@ ReportView::Position ReportView::positionAt(QPoint point) const {
     if (!textLine.isValid()) {
         return {line, 0};
     }
-    return {line, columnAt(line, textLine.xToCursor(point.x() - kMargin + xOffset_))};
+    const int index = textLine.xToCursor(point.x() - kMargin + horizontalScrollBar()->value());
+    return {line, byteColumn(line, index)};
 }
 
 void ReportView::paintEvent(QPaintEvent*) {
@@ -250,14 +373,14 @@ void ReportView::paintEvent(QPaintEvent*) {
     const std::size_t end = std::min(rows, top + static_cast<std::size_t>(visibleRows()) + 2);
     for (std::size_t row = top; row < end; ++row) {
         const qreal y = kMargin + static_cast<qreal>(row - top) * height;
-        const QPointF origin(kMargin - xOffset_, y);
+        const QPointF origin(kMargin - horizontalScrollBar()->value(), y);
         QTextLayout layout;
         layOut(layout, row);
         const QTextLine line = layout.lineAt(0);
         QList<QTextLayout::FormatRange> ranges;
         if (from.line <= row && row <= to.line && from != to) {
-            const int first = row == from.line ? unitOf(from) : 0;
-            const int last = row == to.line ? unitOf(to) : static_cast<int>(layout.text().size());
+            const int first = row == from.line ? charIndex(from) : 0;
+            const int last = charIndex(row == to.line ? to : Position{row, rowBytes(row).size()});
             if (last > first) {
                 ranges.append({first, last - first, selected});
             }
@@ -269,7 +392,7 @@ void ReportView::paintEvent(QPaintEvent*) {
         }
         layout.draw(&painter, origin, ranges);
         if (row == caret.line && caretShown_ && hasFocus() && line.isValid()) {
-            const qreal x = origin.x() + line.cursorToX(unitOf(caret));
+            const qreal x = origin.x() + line.cursorToX(charIndex(caret));
             painter.fillRect(QRectF(x, y, 1, height), pal.brush(QPalette::Text));
         }
     }
@@ -284,6 +407,7 @@ void ReportView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         tabStop_ = 8 * QFontMetricsF(font()).horizontalAdvance(u' ');
+        measureWidth();
         updateScrollRange();
         viewport()->update();
     }
@@ -307,112 +431,124 @@ ReportView::Position ReportView::wordEnd(Position p) const {
     return {p.line, c};
 }
 
+ReportView::Position ReportView::nextChar(Position p) const {
+    if (p.column < rowBytes(p.line).size()) {
+        return {p.line, nextColumn(rowBytes(p.line), p.column, encoding())};
+    }
+    return p.line + 1 < rowCount() ? Position{p.line + 1, 0} : p;
+}
+
+ReportView::Position ReportView::previousChar(Position p) const {
+    if (p.column > 0) {
+        return {p.line, previousColumn(rowBytes(p.line), p.column, encoding())};
+    }
+    return p.line > 0 ? Position{p.line - 1, rowBytes(p.line - 1).size()} : p;
+}
+
+// To the end of the word and the spaces after it; at a line's end, to the next line.
+ReportView::Position ReportView::nextWord(Position p) const {
+    const std::string_view bytes = rowBytes(p.line);
+    if (p.column == bytes.size()) {
+        return nextChar(p);
+    }
+    Position to = wordEnd(p);
+    if (to == p) {
+        to.column = nextColumn(bytes, to.column, encoding()); // not in a word: pass one
+    }
+    while (to.column < bytes.size() && bytes[to.column] == ' ') {
+        ++to.column;
+    }
+    return to;
+}
+
+// Back over spaces to the start of the word before them; at a line's start, to the
+// line before.
+ReportView::Position ReportView::previousWord(Position p) const {
+    if (p.column == 0) {
+        return previousChar(p);
+    }
+    const std::string_view bytes = rowBytes(p.line);
+    Position to = p;
+    while (to.column > 0 && bytes[to.column - 1] == ' ') {
+        --to.column;
+    }
+    const Position start = wordStart(to);
+    return start != to || to.column == 0
+               ? start
+               : Position{to.line, previousColumn(bytes, to.column, encoding())};
+}
+
+std::optional<ReportView::KeyMove> ReportView::keyMove(const QKeyEvent& event) const {
+    using Key = QKeySequence::StandardKey;
+    struct Binding {
+        Key move;
+        Key select;
+        KeyMove target;
+    };
+    const Position at = clamped(caret_);
+    const std::size_t last = rowCount() - 1;
+    const long long page = visibleRows();
+    const Binding bindings[] = {
+        {Key::MoveToNextChar, Key::SelectNextChar, {nextChar(at)}},
+        {Key::MoveToPreviousChar, Key::SelectPreviousChar, {previousChar(at)}},
+        {Key::MoveToNextWord, Key::SelectNextWord, {nextWord(at)}},
+        {Key::MoveToPreviousWord, Key::SelectPreviousWord, {previousWord(at)}},
+        {Key::MoveToStartOfLine, Key::SelectStartOfLine, {Position{at.line, 0}}},
+        {Key::MoveToEndOfLine, Key::SelectEndOfLine, {Position{at.line, rowBytes(at.line).size()}}},
+        {Key::MoveToStartOfDocument, Key::SelectStartOfDocument, {Position{}}},
+        {Key::MoveToEndOfDocument,
+         Key::SelectEndOfDocument,
+         {Position{last, rowBytes(last).size()}}},
+        {Key::MoveToNextLine, Key::SelectNextLine, {std::nullopt, 1}},
+        {Key::MoveToPreviousLine, Key::SelectPreviousLine, {std::nullopt, -1}},
+        {Key::MoveToNextPage, Key::SelectNextPage, {std::nullopt, page}},
+        {Key::MoveToPreviousPage, Key::SelectPreviousPage, {std::nullopt, -page}},
+    };
+    for (const Binding& binding : bindings) {
+        if (event.matches(binding.select)) {
+            KeyMove move = binding.target;
+            move.extend = true;
+            return move;
+        }
+        if (event.matches(binding.move)) {
+            return binding.target;
+        }
+    }
+    return std::nullopt;
+}
+
 void ReportView::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::SelectAll) {
         selectAll();
-        return;
-    }
-    if (event == QKeySequence::Copy) {
+    } else if (event == QKeySequence::Copy) {
         copy();
-        return;
-    }
-    const std::size_t rows = rowCount();
-    const Position at = clamped(caret_);
-    const std::size_t length = rowBytes(at.line).size();
-    // Up, Down and the page keys keep the caret's x; they move the caret this many rows.
-    long long rowsDown = 0;
-    bool vertical = false;
-    std::optional<Position> to;
-    bool extend = false;
-    auto is = [event, &extend](QKeySequence::StandardKey move, QKeySequence::StandardKey select) {
-        if (event->matches(select)) {
-            extend = true;
-            return true;
-        }
-        return event->matches(move);
-    };
-    if (is(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar)) {
-        const std::string_view bytes = rowBytes(at.line);
-        to = at.column < length   ? Position{at.line, nextColumn(bytes, at.column, encoding())}
-             : at.line + 1 < rows ? Position{at.line + 1, 0}
-                                  : at;
-    } else if (is(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar)) {
-        const std::string_view bytes = rowBytes(at.line);
-        to = at.column > 0 ? Position{at.line, previousColumn(bytes, at.column, encoding())}
-             : at.line > 0 ? Position{at.line - 1, rowBytes(at.line - 1).size()}
-                           : at;
-    } else if (is(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord)) {
-        if (at.column == length) {
-            to = at.line + 1 < rows ? Position{at.line + 1, 0} : at;
-        } else {
-            const std::string_view bytes = rowBytes(at.line);
-            Position p = wordEnd(at);
-            if (p == at) {
-                p.column = nextColumn(bytes, p.column, encoding()); // not in a word: pass one
-            }
-            while (p.column < length && bytes[p.column] == ' ') {
-                ++p.column;
-            }
-            to = p;
-        }
-    } else if (is(QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord)) {
-        if (at.column == 0) {
-            to = at.line > 0 ? Position{at.line - 1, rowBytes(at.line - 1).size()} : at;
-        } else {
-            const std::string_view bytes = rowBytes(at.line);
-            Position p = at;
-            while (p.column > 0 && bytes[p.column - 1] == ' ') {
-                --p.column;
-            }
-            const Position start = wordStart(p);
-            to = start != p || p.column == 0
-                     ? start
-                     : Position{p.line, previousColumn(bytes, p.column, encoding())};
-        }
-    } else if (is(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine)) {
-        to = Position{at.line, 0};
-    } else if (is(QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine)) {
-        to = Position{at.line, length};
-    } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument)) {
-        to = Position{};
-    } else if (is(QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument)) {
-        to = Position{rows - 1, rowBytes(rows - 1).size()};
-    } else if (is(QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine)) {
-        vertical = true;
-        rowsDown = 1;
-    } else if (is(QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine)) {
-        vertical = true;
-        rowsDown = -1;
-    } else if (is(QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage)) {
-        vertical = true;
-        rowsDown = visibleRows();
-    } else if (is(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage)) {
-        vertical = true;
-        rowsDown = -visibleRows();
-    } else {
+    } else if (const std::optional<KeyMove> move = keyMove(*event); !move) {
         // Typing, editing keys and shortcuts are not the view's: the window may take them.
         event->ignore();
-        return;
-    }
-    if (vertical) {
-        const qreal x = wantedX_ >= 0 ? wantedX_ : xOf(at);
-        const long long target = std::clamp(static_cast<long long>(at.line) + rowsDown, 0LL,
-                                            static_cast<long long>(rows) - 1);
-        const auto row = static_cast<std::size_t>(target);
-        if (std::abs(rowsDown) > 1) {
-            // A page key turns the page too, so the caret keeps its place in the view.
-            QScrollBar* bar = verticalScrollBar();
-            bar->setValue(static_cast<int>(
-                std::clamp<long long>(bar->value() + rowsDown, 0, bar->maximum())));
-        }
-        QTextLayout layout;
-        layOut(layout, row);
-        const QTextLine line = layout.lineAt(0);
-        moveCaret({row, line.isValid() ? columnAt(row, line.xToCursor(x)) : 0}, extend);
-        wantedX_ = x;
+    } else if (move->to) {
+        moveCaret(*move->to, move->extend);
     } else {
-        moveCaret(*to, extend);
+        moveRows(move->rows, move->extend);
     }
+}
+
+// Up, Down and the page keys keep the caret's x over shorter lines.
+void ReportView::moveRows(long long rowsDown, bool keepAnchor) {
+    const Position at = clamped(caret_);
+    const qreal x = wantedX_ >= 0 ? wantedX_ : xOf(at);
+    const auto row = static_cast<std::size_t>(std::clamp(
+        static_cast<long long>(at.line) + rowsDown, 0LL, static_cast<long long>(rowCount()) - 1));
+    if (std::abs(rowsDown) > 1) {
+        // A page key turns the page too, so the caret keeps its place in the view.
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(
+            static_cast<int>(std::clamp<long long>(bar->value() + rowsDown, 0, bar->maximum())));
+    }
+    QTextLayout layout;
+    layOut(layout, row);
+    const QTextLine line = layout.lineAt(0);
+    moveCaret({row, line.isValid() ? byteColumn(row, line.xToCursor(x)) : 0}, keepAnchor);
+    wantedX_ = x;
 }
 
 void ReportView::moveCaret(Position to, bool keepAnchor) {
@@ -424,26 +560,48 @@ void ReportView::moveCaret(Position to, bool keepAnchor) {
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    announceCaret();
 }
 
 void ReportView::ensureCaretVisible() {
+    ensureVisible(caret_);
+}
+
+void ReportView::ensureVisible(Position p) {
+    const Position at = clamped(p);
     QScrollBar* bar = verticalScrollBar();
     const std::size_t top = topRow();
     const auto visible = static_cast<std::size_t>(visibleRows());
-    if (caret_.line < top) {
-        bar->setValue(static_cast<int>(caret_.line));
-    } else if (caret_.line >= top + visible) {
-        bar->setValue(static_cast<int>(std::min<std::size_t>(caret_.line - visible + 1, INT_MAX)));
+    if (at.line < top) {
+        bar->setValue(static_cast<int>(at.line));
+    } else if (at.line >= top + visible) {
+        bar->setValue(static_cast<int>(std::min<std::size_t>(at.line - visible + 1, INT_MAX)));
     }
-    const int x = static_cast<int>(std::ceil(xOf(caret_)));
+    const int x = static_cast<int>(std::ceil(xOf(at)));
     const int width = std::max(1, viewport()->width() - 2 * kMargin);
-    if (x < xOffset_) {
-        xOffset_ = std::max(0, x - width / 4);
-        viewport()->update();
-    } else if (x > xOffset_ + width - 1) {
-        xOffset_ = x - width + width / 4;
-        viewport()->update();
+    QScrollBar* across = horizontalScrollBar();
+    if (x < across->value()) {
+        across->setValue(std::max(0, x - width / 4));
+    } else if (x > across->value() + width - 1) {
+        const int to = x - width + width / 4;
+        across->setMaximum(std::max(across->maximum(), to)); // wider than measured
+        across->setValue(to);
     }
+}
+
+void ReportView::announceCaret() {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const auto offset = [this](Position p) {
+        return static_cast<int>(std::min<std::size_t>(characterOffset(p), INT_MAX));
+    };
+    QAccessibleTextCursorEvent moved(this, offset(caret_));
+    QAccessible::updateAccessibility(&moved);
+    QAccessibleTextSelectionEvent selected(this, offset(std::min(anchor_, caret_)),
+                                           offset(std::max(anchor_, caret_)));
+    selected.setCursorPosition(offset(caret_));
+    QAccessible::updateAccessibility(&selected);
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
@@ -493,6 +651,7 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
     wantedX_ = -1;
     dragging_ = false;
     viewport()->update();
+    announceCaret();
 }
 
 void ReportView::focusInEvent(QFocusEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,10 @@ namespace app {
 // The report view: a read-only view of a line list that lays out and paints only the
 // lines in sight, so a report of a million lines shows as fast as it loads. Bytes show
 // as Windows-1252 characters, one to one, or as the characters of a UTF-8 report; a
-// line runs on past the right edge. The user
-// scrolls, selects with the mouse or the keyboard and copies; nothing can be typed.
+// line runs on past the right edge, and the
+// horizontal scroll bar reaches it. The user scrolls, selects with the mouse or the
+// keyboard and copies; nothing can be typed. Screen readers read it through its
+// accessible text interface.
 //
 // Rows are the list's lines plus, when the text is empty or ends in a break, one empty
 // row after them: the place just past the last break, where a selection of whole lines
@@ -76,6 +79,19 @@ class ReportView : public QAbstractScrollArea {
     Position positionAt(QPoint point) const;
     int rowHeight() const;
     qreal tabStopDistance() const { return tabStop_; }
+    // The width of the widest line, in pixels.
+    int contentWidth() const { return contentWidth_; }
+    // The viewport's rectangle of the character after a place.
+    QRect characterRect(Position p) const;
+    // Scrolls the caret, or any place, into sight.
+    void ensureVisible(Position p);
+
+    // The text as assistive technology counts it: characters, each break one.
+    std::size_t characterCount() const;
+    std::size_t characterOffset(Position p) const;
+    Position positionOfCharacter(std::size_t offset) const;
+    // The characters between two places, a line feed for each break.
+    QString characters(Position from, Position to) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,33 +109,52 @@ class ReportView : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    // Where a key moves the caret: to a place, or rows up or down at the caret's x.
+    struct KeyMove {
+        std::optional<Position> to;
+        long long rows = 0;
+        bool extend = false; // Shift: the selection grows
+    };
+
     std::string_view rowBytes(std::size_t row) const;
     std::size_t rowOffset(std::size_t row) const;
     std::size_t offsetOf(Position p) const;
     Position clamped(Position p) const;
+    // The row's characters as drawn, cut to kDrawLimit, and the two ways between a
+    // byte column and its character's index there: the one place where bytes become
+    // characters.
     report::Encoding encoding() const;
-    // Where a place is in its row's drawn characters, and the place at one of them.
-    int unitOf(Position p) const;
-    std::size_t columnAt(std::size_t row, int unit) const;
-    // The row's characters as drawn, cut to kDrawLimit.
     QString rowChars(std::size_t row) const;
+    int charIndex(Position p) const;
+    std::size_t byteColumn(std::size_t row, int index) const;
+    std::string bytesBetween(Position from, Position to) const;
     void layOut(QTextLayout& layout, std::size_t row) const;
     qreal xOf(Position p) const;
     int visibleRows() const;
     void updateScrollRange();
+    // Measures the widest line when the text or the font changes.
+    void measureWidth();
+    std::optional<KeyMove> keyMove(const QKeyEvent& event) const;
     void moveCaret(Position to, bool keepAnchor);
+    void moveRows(long long rowsDown, bool keepAnchor);
     void ensureCaretVisible();
+    Position nextChar(Position p) const;
+    Position previousChar(Position p) const;
+    Position nextWord(Position p) const;
+    Position previousWord(Position p) const;
     Position wordStart(Position p) const;
     Position wordEnd(Position p) const;
     void restartBlink();
+    // Tells assistive technology where the caret and the selection are now.
+    void announceCaret();
 
     const report::LineList* lines_ = nullptr;
     Position anchor_;
     Position caret_;
     // The caret's x kept over Up, Down and page moves across shorter lines.
     qreal wantedX_ = -1;
-    int xOffset_ = 0; // pixels scrolled to the right, to follow the caret
     qreal tabStop_ = 0;
+    int contentWidth_ = 0;
     bool dragging_ = false;
     bool caretShown_ = true;
     QPoint dragPoint_;

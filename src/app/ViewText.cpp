@@ -2,8 +2,6 @@
 
 #include "Cp1252.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace app {
@@ -144,22 +142,6 @@ char32_t charAt(std::string_view line, std::size_t column, report::Encoding enco
     const auto b = static_cast<unsigned char>(line[column]);
     return encoding == report::Encoding::Windows1252 ? report::cp1252ToUnicode(b)
                                                      : report::decodeUtf8(line.substr(column)).ch;
-}
-
-std::string toPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-QString fromPath(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-QString errorBoxText(std::string_view message) {
-    QString text = fromPath(message);
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        text += u'.';
-    }
-    return text;
 }
 
 } // namespace app

@@ -34,12 +34,4 @@ std::size_t previousColumn(std::string_view line, std::size_t column, report::En
 // The character that starts at `column` (< line size).
 char32_t charAt(std::string_view line, std::size_t column, report::Encoding encoding);
 
-// A file name as the core takes it (the file system's bytes), and back for display.
-std::string toPath(const QString& name);
-QString fromPath(std::string_view path);
-
-// The error box's text for a failure message: "." is appended when the message's last
-// byte sorts after "." (so "Stream write error" gains one, a path ending in "." not).
-QString errorBoxText(std::string_view message);
-
 } // namespace app

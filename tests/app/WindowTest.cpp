@@ -1,9 +1,15 @@
 // Drives the real command handlers of the window on the offscreen platform; the two
-// file dialogs and the error box are replaced through their seams.
+// file dialogs and the error box are replaced through their seams. The report view on
+// its own is ReportViewTest's.
 
 #include "Main.h"
+#include "app/ErrorText.h"
+#include "app/Icons.h"
+#include "app/MenuBarStyle.h"
 #include "app/ReportView.h"
 #include "app/ViewText.h"
+
+#include "ViewSupport.h"
 
 #include "Cp1252.h"
 #include "DeleteHeaders.h"
@@ -12,15 +18,23 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -28,6 +42,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -42,19 +57,29 @@ class Window : public TmainF {
     std::function<void()> afterChoosing; // runs once the user has chosen, before loading
     QString proposedFolder;
     QStringList proposedFiles;
+    QStringList openNames; // the file name each Open's dialog proposed
+    int dialogs = 0;
+    // Runs the real dialog, which the test then answers.
+    bool realDialogs = false;
 
   protected:
-    std::optional<QString> execOpenDialog(QFileDialog&) override {
+    std::optional<QString> execFileDialog(QFileDialog& dialog) override {
+        ++dialogs;
+        if (realDialogs) {
+            return TmainF::execFileDialog(dialog);
+        }
+        if (dialog.acceptMode() == QFileDialog::AcceptSave) {
+            proposedFolder = dialog.directory().absolutePath();
+            proposedFiles = dialog.selectedFiles();
+            return next();
+        }
+        const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        openNames << (name ? name->text() : QStringLiteral("<no name field>"));
         std::optional<QString> answer = next();
         if (afterChoosing) {
             afterChoosing();
         }
         return answer;
-    }
-    std::optional<QString> execSaveDialog(QFileDialog& dialog) override {
-        proposedFolder = dialog.directory().absolutePath();
-        proposedFiles = dialog.selectedFiles();
-        return next();
     }
     void showError(const QString& text) override { errors << text; }
     void showInformation(const QString& text) override { informations << text; }
@@ -116,22 +141,6 @@ std::string corePage(const std::string& reportBytes, const std::string& header, 
     return r.text();
 }
 
-// Selects report lines first to last, with the break after the last, as a mouse would.
-void selectLines(app::ReportView* view, std::size_t first, std::size_t last) {
-    view->setSelection({first, 0}, {last + 1, 0});
-}
-
-// A left-button mouse event at a point of the view's viewport.
-void mouse(app::ReportView& view, QEvent::Type type, QPoint at,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* port = view.viewport();
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)), button, held, modifiers);
-    QCoreApplication::sendEvent(port, &event);
-}
-
 struct Snapshot {
     std::string report;
     std::string header;
@@ -172,13 +181,12 @@ class WindowTest : public QObject {
         QStringList captions;
         for (QAction* a : w.MainMenu1->actions()) {
             QVERIFY(!a->menu());
-            QVERIFY(a->shortcut().isEmpty());
             QVERIFY(!a->icon().isNull());
             captions << a->text();
         }
         QCOMPARE(captions,
                  (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers"}));
-        QCOMPARE(w.FileExit->toolTip(), QStringLiteral("Exit Quorl"));
+        QCOMPARE(w.FileExit->toolTip(), QStringLiteral("Exit Quorl (Ctrl+Q)"));
         QCOMPARE(w.DisplayFile->toolTip(),
                  QStringLiteral("The Input File ( mark the header hear )."));
 
@@ -195,7 +203,7 @@ class WindowTest : public QObject {
         QCOMPARE(w.DisplayFile->font(), w.DisplayHeader->font());
         QCOMPARE(w.DisplayFile->tabStopDistance(), w.DisplayHeader->tabStopDistance());
         QCOMPARE(w.DisplayFile->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(w.DisplayFile->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w.DisplayFile->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QVERIFY(!w.DisplayHeader->isReadOnly());
         QCOMPARE(w.DisplayHeader->focusPolicy() & Qt::TabFocus, 0);
         QVERIFY(w.DisplayFile->focusPolicy() & Qt::TabFocus);
@@ -231,9 +239,14 @@ class WindowTest : public QObject {
         QTest::newRow("delete, header area empty") << "open delete"
                                                    << "%input"
                                                    << "Headers must be Marked to Delete";
-        QTest::newRow("delete, nothing found") << "open mark delete delete"
-                                               << "%input"
-                                               << "Mark additional Headers or Save As";
+        QTest::newRow("delete, nothing found")
+            << "open mark delete delete"
+            << "%input"
+            << "No copy of the marked headers found below line 14 - re-select";
+        QTest::newRow("delete, page 1's heading marked")
+            << "open markFirst delete"
+            << "%input"
+            << "No copy of the marked headers found below line 14 - re-select";
         QTest::newRow("save") << "open save"
                               << "%page"
                               << "HTML saved - Open a new file or Exit.";
@@ -251,6 +264,10 @@ class WindowTest : public QObject {
                 w.FileOpenExecute();
             } else if (step == "mark") {
                 selectLines(w.DisplayFile, 23, 25);
+                w.MarkHeaders1Click();
+            } else if (step == "markFirst") {
+                // The first page's heading with its first row: found on no later page.
+                selectLines(w.DisplayFile, 0, 3);
                 w.MarkHeaders1Click();
             } else if (step == "delete") {
                 w.DeleteHeaders1Click();
@@ -374,7 +391,8 @@ class WindowTest : public QObject {
         const std::string before = w.reportText();
         w.DeleteHeaders1Click();
         QCOMPARE(w.reportText(), before);
-        QCOMPARE(w.statusText(1), QStringLiteral("Mark additional Headers or Save As"));
+        QCOMPARE(w.statusText(1),
+                 QStringLiteral("No copy of the marked headers found below line 14 - re-select"));
     }
 
     // The proposal comes from the report last opened, also after a save; the second
@@ -627,213 +645,6 @@ class WindowTest : public QObject {
         QCOMPARE(readBytes(path("bytes.html")), corePage(bytes, heading, 1));
     }
 
-    // A selection is the exact bytes between its two ends, in either order, breaks as
-    // CR LF; ends past a line or past the text stop at its end. The row after a final
-    // break is where a selection of whole lines ends.
-    void viewSelectionIsTheTextsBytes_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<QPoint>("anchor"); // x: column, y: row
-        QTest::addColumn<QPoint>("caret");
-        QTest::addColumn<QByteArray>("bytes");
-        const QByteArray broken("A1\r\nB22\r\nC333\r\n");
-        const QByteArray open("A1\r\nB22\r\nC333");
-        QTest::newRow("a whole line")
-            << broken << 4 << QPoint(0, 1) << QPoint(0, 2) << QByteArray("B22\r\n");
-        QTest::newRow("across lines, backwards")
-            << broken << 4 << QPoint(2, 2) << QPoint(1, 0) << QByteArray("1\r\nB22\r\nC3");
-        QTest::newRow("last line and its break")
-            << broken << 4 << QPoint(0, 2) << QPoint(0, 3) << QByteArray("C333\r\n");
-        QTest::newRow("last line, no final break")
-            << open << 3 << QPoint(0, 2) << QPoint(0, 3) << QByteArray("C333");
-        QTest::newRow("ends past the text")
-            << open << 3 << QPoint(9, 0) << QPoint(9, 9) << QByteArray("\r\nB22\r\nC333");
-        QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << 3 << QPoint(0, 0) << QPoint(0, 2)
-                                     << QByteArray("\r\n\r\n");
-        QTest::newRow("empty text")
-            << QByteArray() << 1 << QPoint(0, 0) << QPoint(3, 3) << QByteArray();
-        QTest::newRow("bytes above 0x7F")
-            << QByteArray("\xA0\x80\x81\r\n\x9D\xFF") << 2 << QPoint(0, 0) << QPoint(2, 1)
-            << QByteArray("\xA0\x80\x81\r\n\x9D\xFF");
-    }
-    void viewSelectionIsTheTextsBytes() {
-        QFETCH(QByteArray, text);
-        QFETCH(int, rows);
-        QFETCH(QPoint, anchor);
-        QFETCH(QPoint, caret);
-        QFETCH(QByteArray, bytes);
-        const report::LineList lines(text.toStdString());
-        app::ReportView view;
-        view.setLines(&lines);
-        QCOMPARE(view.rowCount(), std::size_t(rows));
-        auto at = [](QPoint p) {
-            return app::ReportView::Position{std::size_t(p.y()), std::size_t(p.x())};
-        };
-        view.setSelection(at(anchor), at(caret));
-        QCOMPARE(view.hasSelection(), !bytes.isEmpty());
-        QCOMPARE(view.selectedBytes(), bytes.toStdString());
-        // The clipboard's text: one character per byte, a line feed per break.
-        QString chars;
-        for (const char b : bytes.replace("\r\n", "\n")) {
-            chars += QChar(report::cp1252ToUnicode(static_cast<unsigned char>(b)));
-        }
-        QCOMPARE(view.selectedText(), chars);
-    }
-
-    // The keyboard moves the caret and, with Shift, selects; Ctrl+C copies what is
-    // selected. Lines 1 and 3 share their start, so Up and Down keep the column
-    // whatever the font.
-    void viewKeyboardSelection_data() {
-        QTest::addColumn<QPoint>("start"); // x: column, y: row
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QByteArray>("selected");
-        QTest::newRow("three whole lines") << QPoint(0, 0) << "Shift+Down Shift+Down Shift+Down"
-                                           << QByteArray("Place Name\r\nabcdefghij\r\nab\r\n");
-        QTest::newRow("to the end of a line")
-            << QPoint(0, 1) << "Shift+End" << QByteArray("abcdefghij");
-        QTest::newRow("to the start of a line")
-            << QPoint(7, 1) << "Shift+Home" << QByteArray("abcdefg");
-        QTest::newRow("right over a break")
-            << QPoint(9, 1) << "Shift+Right Shift+Right" << QByteArray("j\r\n");
-        QTest::newRow("left over a break")
-            << QPoint(0, 2) << "Shift+Left Shift+Left" << QByteArray("j\r\n");
-        QTest::newRow("down past a short line keeps the column")
-            << QPoint(7, 1) << "Down Down Shift+Right" << QByteArray("h");
-        QTest::newRow("up and back down") << QPoint(7, 3) << "Shift+Up Shift+Up Shift+Up Shift+Down"
-                                          << QByteArray("hij\r\nab\r\nabcdefg");
-        QTest::newRow("a word and its spaces")
-            << QPoint(0, 0) << "Ctrl+Shift+Right" << QByteArray("Place ");
-        QTest::newRow("to the end of the text")
-            << QPoint(1, 2) << "Ctrl+Shift+End" << QByteArray("b\r\nabcdefghij\r\n");
-        QTest::newRow("down at the last row stays")
-            << QPoint(0, 4) << "Shift+Up Shift+Down Shift+Down" << QByteArray();
-        QTest::newRow("all") << QPoint(1, 2) << "Ctrl+A"
-                             << QByteArray("Place Name\r\nabcdefghij\r\nab\r\nabcdefghij\r\n");
-        QTest::newRow("a move drops the selection")
-            << QPoint(0, 0) << "Shift+Down Right" << QByteArray();
-    }
-    void viewKeyboardSelection() {
-        QFETCH(QPoint, start);
-        QFETCH(QString, keys);
-        QFETCH(QByteArray, selected);
-        const report::LineList lines("Place Name\r\nabcdefghij\r\nab\r\nabcdefghij\r\n");
-        app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const app::ReportView::Position caret{std::size_t(start.y()), std::size_t(start.x())};
-        view.setSelection(caret, caret);
-        for (const QString& key : keys.split(u' ')) {
-            QTest::keySequence(&view, QKeySequence(key));
-        }
-        QCOMPARE(view.selectedBytes(), selected.toStdString());
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        QTest::keySequence(&view, QKeySequence(QKeySequence::Copy));
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 selected.isEmpty() ? QStringLiteral("before") : view.selectedText());
-    }
-
-    // The mouse selects by dragging, by a click and a shift-click, and a word by a
-    // double-click. Points are at a row's left edge (column 0) or far right (its end).
-    void viewMouseSelection_data() {
-        QTest::addColumn<QString>("actions"); // verb row side, ...
-        QTest::addColumn<QByteArray>("selected");
-        QTest::newRow("drag down") << "press 1 L, move 2 L, move 3 L, release 3 L"
-                                   << QByteArray("second line\r\nthird\r\n");
-        QTest::newRow("drag up") << "press 3 L, move 1 L, release 1 L"
-                                 << QByteArray("second line\r\nthird\r\n");
-        QTest::newRow("click, shift-click")
-            << "press 1 L, release 1 L, shift 2 R" << QByteArray("second line\r\nthird");
-        QTest::newRow("below the text")
-            << "press 2 L, move 12 L, release 12 L" << QByteArray("third\r\nlast");
-        QTest::newRow("last line, no final break")
-            << "press 3 R, move 3 L, release 3 L" << QByteArray("last");
-        QTest::newRow("a word") << "press 0 L, release 0 L, double 0 L" << QByteArray("Word");
-        QTest::newRow("a click drops the selection")
-            << "press 0 L, move 2 L, release 2 L, press 1 R, release 1 R" << QByteArray();
-    }
-    void viewMouseSelection() {
-        QFETCH(QString, actions);
-        QFETCH(QByteArray, selected);
-        const report::LineList lines("Word one\r\nsecond line\r\nthird\r\nlast");
-        app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const int h = view.rowHeight();
-        for (const QString& action : actions.split(QStringLiteral(", "))) {
-            const QStringList part = action.split(u' ');
-            const QPoint at(part[2] == "L" ? app::ReportView::kMargin
-                                           : view.viewport()->width() - 2,
-                            app::ReportView::kMargin + part[1].toInt() * h + h / 2);
-            if (part[0] == "press") {
-                mouse(view, QEvent::MouseButtonPress, at);
-            } else if (part[0] == "move") {
-                mouse(view, QEvent::MouseMove, at);
-            } else if (part[0] == "release") {
-                mouse(view, QEvent::MouseButtonRelease, at);
-            } else if (part[0] == "shift") {
-                mouse(view, QEvent::MouseButtonPress, at, Qt::ShiftModifier);
-                mouse(view, QEvent::MouseButtonRelease, at, Qt::ShiftModifier);
-            } else if (part[0] == "double") {
-                mouse(view, QEvent::MouseButtonDblClick, at);
-                mouse(view, QEvent::MouseButtonRelease, at);
-            }
-        }
-        QCOMPARE(view.selectedBytes(), selected.toStdString());
-    }
-
-    // Tabs stop every 8 characters: a click just short of the middle of the k-th tab's
-    // end lands after it, one just past the middle before it.
-    void viewTabStopsEveryEightCharacters() {
-        const report::LineList lines("\t\t\t\t\t\t\tX");
-        app::ReportView view;
-        view.resize(705, 273);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const qreal tab = 8 * QFontMetricsF(view.font()).horizontalAdvance(u' ');
-        const int y = app::ReportView::kMargin + view.rowHeight() / 2;
-        for (int k = 1; k <= 7; ++k) {
-            const auto x = [&](qreal tabs) {
-                return app::ReportView::kMargin + static_cast<int>(std::lround(tabs * tab));
-            };
-            QCOMPARE(view.positionAt(QPoint(x(k - 0.4), y)).column, std::size_t(k));
-            QCOMPARE(view.positionAt(QPoint(x(k - 0.6), y)).column, std::size_t(k - 1));
-        }
-    }
-
-    // A selection shows highlighted, its lines only.
-    void viewPaintsTheSelection() {
-        const report::LineList lines("first\r\nsecond\r\nthird\r\nfourth\r\n");
-        app::ReportView view;
-        view.resize(400, 300);
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        selectLines(&view, 1, 2);
-        const QColor highlight = view.palette().color(QPalette::Highlight);
-        QVERIFY(highlight != view.palette().color(QPalette::Base));
-        const QImage image = view.viewport()->grab().toImage();
-        const int h = view.rowHeight();
-        auto highlighted = [&](int row) {
-            int n = 0;
-            for (int y = app::ReportView::kMargin + row * h;
-                 y < app::ReportView::kMargin + (row + 1) * h; ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    n += image.pixelColor(x, y) == highlight;
-                }
-            }
-            return n;
-        };
-        QCOMPARE(highlighted(0), 0);
-        QVERIFY(highlighted(1) > 0);
-        QVERIFY(highlighted(2) > 0);
-        QCOMPARE(highlighted(3), 0);
-    }
-
     // A large report scrolls down to its last row and no further, by the bar, the
     // wheel and the page keys; the range follows Delete Headers and Save As, and a
     // selection left past the shortened report is taken back into it.
@@ -960,7 +771,170 @@ class WindowTest : public QObject {
         QTest::keyClick(w.DisplayFile, Qt::Key_M, Qt::AltModifier);
         QTRY_COMPARE(w.statusText(1), QStringLiteral("If OK [Delete Headers] or re-select"));
         QTest::keyClick(w.DisplayFile, Qt::Key_D, Qt::AltModifier);
-        QTRY_COMPARE(w.statusText(1), QStringLiteral("Mark additional Headers or Save As"));
+        QTRY_COMPARE(
+            w.statusText(1),
+            QStringLiteral("No copy of the marked headers found below line 14 - re-select"));
+    }
+
+    // Open's real dialog: it proposes no name, the second time too, and once it closes
+    // the file name's completion list is gone and the next keys reach the window.
+    void openDialogStartsEmptyAndGivesTheKeysBack() {
+        const QString report = writeReport("keys.rpt", makeReport(2, 20));
+        Window w;
+        w.realDialogs = true;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList proposed;
+        bool listShown = false;
+        for (int run = 0; run < 2; ++run) {
+            QTimer::singleShot(0, &w, [&] {
+                auto* name = w.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                proposed << name->text();
+                // All but the last letters, so that the completion list offers the name,
+                // and the dialog closes with the list still showing.
+                QTest::keyClicks(name, report.chopped(3));
+                const QCompleter* completer = name->completer();
+                listShown = QTest::qWaitFor([&] { return completer->popup()->isVisible(); });
+                static_cast<QDialog*>(w.OpenDialog1)->done(QDialog::Accepted);
+            });
+            w.FileOpenExecute();
+            QVERIFY(listShown);
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        }
+        QCOMPARE(proposed, (QStringList{QString(), QString()}));
+        w.DisplayFile->setFocus();
+        w.DisplayFile->setSelection({}, {});
+        QTest::keyClick(w.windowHandle(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(w.DisplayFile->selectedBytes(),
+                 w.reportText().substr(0, w.reportText().find("\r\n") + 2));
+    }
+
+    // The file commands have the keys a desktop gives them, named in their hints.
+    void standardShortcutsRunTheFileCommands() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.DisplayFile->setFocus();
+        QCOMPARE(w.FileOpen->toolTip(), QStringLiteral("Open a Talvora file (Ctrl+O)"));
+        QCOMPARE(w.FileSaveAs->toolTip(),
+                 QStringLiteral("Save File with NEW Name. (Ctrl+Shift+S)"));
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(w.dialogs, 1);
+        QCOMPARE(w.openNames.size(), 1);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(w.dialogs, 2);
+        QCOMPARE(w.openNames.size(), 1);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(!w.isVisible());
+    }
+
+    // At the window's own size the areas have their designed places; enlarged, the
+    // header area keeps its height, the report view takes the rest, and a line wider
+    // than an area brings its horizontal scroll bar, which reaches the line's end.
+    void areasFollowTheWindow() {
+        std::string wide(300, 'x');
+        wide += "END\r\n";
+        Window w;
+        w.answers = {writeReport("wide.rpt", makeReport(1, 5) + wide)};
+        w.FileOpenExecute();
+        w.DisplayHeader->setPlainText(QString(200, u'h'));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 705, 185));
+        QCOMPARE(w.DisplayFile->geometry(), QRect(8, 192, 705, 273));
+        for (QAbstractScrollArea* area :
+             std::initializer_list<QAbstractScrollArea*>{w.DisplayHeader, w.DisplayFile}) {
+            QVERIFY(area->horizontalScrollBar()->isVisible());
+        }
+        const int rows = w.DisplayFile->verticalScrollBar()->pageStep();
+
+        w.resize(w.width() + 300, w.height() + 200);
+        QTRY_COMPARE(w.DisplayFile->geometry(), QRect(8, 192, 1005, 473));
+        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 1005, 185));
+        QVERIFY(w.DisplayFile->verticalScrollBar()->pageStep() > rows);
+
+        app::ReportView& view = *w.DisplayFile;
+        QScrollBar* across = view.horizontalScrollBar();
+        across->setValue(across->maximum());
+        const std::size_t last = 8;
+        const QRect end = view.characterRect({last, wide.size() - 3});
+        QVERIFY(view.viewport()->rect().contains(end));
+        QCOMPARE(view.positionAt(end.center()).column, wide.size() - 3);
+    }
+
+    // Panel 0 keeps its 450 pixels at the window's own size; panel 1 gives way first,
+    // and the two never overlap.
+    void statusPanelsStaySeparate() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto panels = w.StatusBar1->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 2);
+        const QLabel* first = panels[0]->x() < panels[1]->x() ? panels[0] : panels[1];
+        const QLabel* second = first == panels[0] ? panels[1] : panels[0];
+        for (const int width : {720, 500, 300}) {
+            w.resize(width, w.height());
+            QTRY_COMPARE(w.width(), width);
+            QTRY_COMPARE(first->width(), std::min(450, first->parentWidget()->width()));
+            QCOMPARE(second->width(), std::clamp(first->parentWidget()->width() - 450, 0, 300));
+            QVERIFY(second->x() >= first->geometry().right() + 1);
+            QVERIFY(first->frameShape() != QFrame::NoFrame);
+        }
+    }
+
+    // A hovered or pressed command's caption reads on the bar in a light and a dark
+    // theme: its colour stands out from what the style draws behind it.
+    void menuCaptionsReadOnTheirBackground_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("state");
+        const int hovered = QStyle::State_Enabled | QStyle::State_Selected;
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? "dark" : "light";
+            QTest::addRow("%s, resting", theme) << dark << int(QStyle::State_Enabled);
+            QTest::addRow("%s, hovered", theme) << dark << hovered;
+            QTest::addRow("%s, pressed", theme) << dark << (hovered | QStyle::State_Sunken);
+        }
+    }
+    void menuCaptionsReadOnTheirBackground() {
+        QFETCH(bool, dark);
+        QFETCH(int, state);
+        QPalette palette = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+                               ->standardPalette();
+        if (dark) {
+            for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+                palette.setColor(role, QColor(0x35, 0x35, 0x35));
+            }
+            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                palette.setColor(role, QColor(0xee, 0xee, 0xee));
+            }
+        }
+        app::MenuBarStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+        QStyleOptionMenuItem item;
+        item.rect = QRect(0, 0, 120, 24);
+        item.palette = palette;
+        item.state = QStyle::State(state);
+        item.text = QStringLiteral("MMMMMM");
+        item.icon = app::menuIcon(app::Picture::Open);
+        item.fontMetrics = QFontMetrics(QApplication::font());
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        QImage image(item.rect.size(), QImage::Format_ARGB32);
+        image.fill(palette.color(QPalette::Window));
+        {
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_MenuBarItem, &item, &painter, nullptr);
+        }
+        // The caption's left half lies right of the picture; its most distinct pixel
+        // is the caption's own colour.
+        const QColor behind = image.pixelColor(item.rect.center().x(), 2);
+        qreal best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() / 2 - 10; x < image.width() / 2 + 10; ++x) {
+                best = std::max(best, app::MenuBarStyle::contrast(image.pixelColor(x, y), behind));
+            }
+        }
+        // 3:1, what large text needs; a white caption on a light bar is about 1.1:1.
+        QVERIFY2(best >= 3, qPrintable(QString::number(best)));
     }
 
     // A UTF-8 report, with or without a byte-order mark, and the same report in UTF-16:

@@ -1,0 +1,16 @@
+#include "ErrorText.h"
+
+#include "PathText.h"
+
+namespace app {
+
+QString errorBoxText(std::string_view message) {
+    // Messages name paths, so they are in the file system's encoding.
+    QString text = fromPath(message);
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        text += u'.';
+    }
+    return text;
+}
+
+} // namespace app
