@@ -2,10 +2,10 @@
 // each in a child process, and prints the outcome and the child's peak memory against
 // the report's size. Usage: big_reports [FOLDER]  (default: the temporary folder)
 
-#include "DeleteHeaders.h"
-#include "Errors.h"
-#include "LineList.h"
-#include "Page.h"
+#include "report/DeleteHeaders.h"
+#include "report/Errors.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // Figures for the core on a generated one-million-line report with a heading every 60
 // lines: loading, the heading removal and the whole conversion.
 
-#include "DeleteHeaders.h"
-#include "LineList.h"
-#include "Page.h"
+#include "report/DeleteHeaders.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include "BenchReport.h"
 

@@ -4,9 +4,9 @@
 // grows four times for four times the lines, once the report no longer fits the
 // processor's cache (a quarter-million-line report of 15 MB may).
 
-#include "DeleteHeaders.h"
-#include "FindHeading.h"
-#include "LineList.h"
+#include "report/DeleteHeaders.h"
+#include "report/FindHeading.h"
+#include "report/LineList.h"
 
 #include "BenchReport.h"
 

@@ -5,9 +5,9 @@
 #include "Main.h"
 #include "app/ReportView.h"
 
-#include "DeleteHeaders.h"
-#include "LineList.h"
-#include "Page.h"
+#include "report/DeleteHeaders.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include "BenchReport.h"
 

@@ -2,8 +2,8 @@
 // worst reports known for it, against a plain report of as many lines: copies nested in
 // each other so that every run could remove only the one that the last run joined.
 
-#include "DeleteHeaders.h"
-#include "LineList.h"
+#include "report/DeleteHeaders.h"
+#include "report/LineList.h"
 
 #include "BenchReport.h"
 

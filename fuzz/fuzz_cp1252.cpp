@@ -1,8 +1,8 @@
 // The code page: every byte string survives decode and encode; any UTF-16 text encodes
 // to bytes that decode and encode to themselves.
 
-#include "Cp1252.h"
 #include "FuzzCommon.h"
+#include "report/Cp1252.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = asView(data, size);

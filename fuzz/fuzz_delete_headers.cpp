@@ -1,10 +1,10 @@
 // The one-pass heading removal against the scan told step by step. Input: header
 // bytes, a NUL, report bytes; the report is UTF-8 when the header's first byte is odd.
 
-#include "DeleteHeaders.h"
 #include "FuzzCommon.h"
-#include "LineList.h"
 #include "StepByStepScan.h"
+#include "report/DeleteHeaders.h"
+#include "report/LineList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = asView(data, size);

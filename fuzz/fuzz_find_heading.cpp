@@ -2,10 +2,10 @@
 // of its own, the heading printed alike on every later page and its page-number lines
 // counting; removing it keeps page 1 and every line outside the blocks, in order.
 
-#include "DeleteHeaders.h"
-#include "FindHeading.h"
 #include "FuzzCommon.h"
-#include "LineList.h"
+#include "report/DeleteHeaders.h"
+#include "report/FindHeading.h"
+#include "report/LineList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const report::LineList rep(report::normalizeBreaks(asView(data, size)));

@@ -3,10 +3,10 @@
 // agrees with the bytes, UTF-16 decodes as a plain reference does, and a NUL's report
 // says where it was and how much was left out.
 
-#include "Encoding.h"
-#include "Errors.h"
 #include "FuzzCommon.h"
-#include "LineList.h"
+#include "report/Encoding.h"
+#include "report/Errors.h"
+#include "report/LineList.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 // block is ASCII and its character references give back the report's characters.
 
 #include "FuzzCommon.h"
-#include "LineList.h"
-#include "Page.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 namespace {
 

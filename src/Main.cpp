@@ -10,9 +10,9 @@
 #include "app/StatusPanels.h"
 #include "app/ViewText.h"
 
-#include "DeleteHeaders.h"
-#include "Errors.h"
-#include "Page.h"
+#include "report/DeleteHeaders.h"
+#include "report/Errors.h"
+#include "report/Page.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "Main.h"
 #include "app/ErrorText.h"
 
-#include "FileIo.h"
+#include "report/FileIo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,11 +1,11 @@
 // rpt2html: turns race reports into the same HTML pages the window saves.
 
-#include "Errors.h"
-#include "FileIo.h"
-#include "LineList.h"
 #include "cli/Batch.h"
 #include "cli/Console.h"
 #include "cli/Convert.h"
+#include "report/Errors.h"
+#include "report/FileIo.h"
+#include "report/LineList.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "CommandBar.h"
+#include "app/CommandBar.h"
 
 #include <QAction>
 #include <QHelpEvent>

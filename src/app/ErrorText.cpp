@@ -1,6 +1,6 @@
-#include "ErrorText.h"
+#include "app/ErrorText.h"
 
-#include "PathText.h"
+#include "app/PathText.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "MenuBarStyle.h"
+#include "app/MenuBarStyle.h"
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>

@@ -1,9 +1,9 @@
-#include "ReportView.h"
+#include "app/ReportView.h"
 
-#include "ReportViewAccessible.h"
-#include "ViewText.h"
+#include "app/ReportViewAccessible.h"
+#include "app/ViewText.h"
 
-#include "LineList.h"
+#include "report/LineList.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ReportViewAccessible.h"
+#include "app/ReportViewAccessible.h"
 
-#include "ReportView.h"
+#include "app/ReportView.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "ViewText.h"
+#include "app/ViewText.h"
 
-#include "Cp1252.h"
+#include "report/Cp1252.h"
 
 #include <algorithm>
 

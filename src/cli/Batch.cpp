@@ -1,7 +1,7 @@
-#include "Batch.h"
+#include "cli/Batch.h"
 
-#include "Errors.h"
-#include "Page.h"
+#include "report/Errors.h"
+#include "report/Page.h"
 
 #include <atomic>
 #include <filesystem>

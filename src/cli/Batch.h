@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Console.h"
-#include "Convert.h"
+#include "cli/Console.h"
+#include "cli/Convert.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "FileIo.h"
+#include "report/FileIo.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

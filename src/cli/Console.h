@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "report/Errors.h"
 
 #include <cstddef>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "Convert.h"
+#include "cli/Convert.h"
 
-#include "DeleteHeaders.h"
-#include "FileIo.h"
-#include "FindHeading.h"
-#include "Page.h"
+#include "report/DeleteHeaders.h"
+#include "report/FileIo.h"
+#include "report/FindHeading.h"
+#include "report/Page.h"
 
 #include <charconv>
 #include <unistd.h>

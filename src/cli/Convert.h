@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Console.h"
-#include "Errors.h"
-#include "LineList.h"
-#include "Page.h"
+#include "cli/Console.h"
+#include "report/Errors.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include <cstddef>
 #include <optional>

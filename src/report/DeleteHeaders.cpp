@@ -1,4 +1,4 @@
-#include "DeleteHeaders.h"
+#include "report/DeleteHeaders.h"
 
 #include <algorithm>
 #include <cstdint>

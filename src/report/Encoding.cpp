@@ -1,4 +1,4 @@
-#include "Encoding.h"
+#include "report/Encoding.h"
 
 #include <algorithm>
 #include <array>

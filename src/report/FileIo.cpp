@@ -1,6 +1,6 @@
-#include "FileIo.h"
+#include "report/FileIo.h"
 
-#include "Errors.h"
+#include "report/Errors.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "FindHeading.h"
+#include "report/FindHeading.h"
 
-#include "DeleteHeaders.h"
+#include "report/DeleteHeaders.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineList.h"
+#include "report/LineList.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "LineList.h"
+#include "report/LineList.h"
 
-#include "Errors.h"
-#include "FileIo.h"
+#include "report/Errors.h"
+#include "report/FileIo.h"
 
 #include <algorithm>
 #include <array>

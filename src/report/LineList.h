@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Encoding.h"
+#include "report/Encoding.h"
 
 #include <cstddef>
 #include <cstdint>

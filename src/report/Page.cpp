@@ -1,7 +1,7 @@
-#include "Page.h"
+#include "report/Page.h"
 
-#include "Cp1252.h"
-#include "Errors.h"
+#include "report/Cp1252.h"
+#include "report/Errors.h"
 
 #include <cstdint>
 #include <cstring>

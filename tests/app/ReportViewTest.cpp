@@ -4,8 +4,8 @@
 #include "app/ReportView.h"
 #include "app/ViewText.h"
 
-#include "Cp1252.h"
-#include "LineList.h"
+#include "report/Cp1252.h"
+#include "report/LineList.h"
 
 #include "ViewSupport.h"
 

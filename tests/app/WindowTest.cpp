@@ -11,10 +11,10 @@
 
 #include "ViewSupport.h"
 
-#include "Cp1252.h"
-#include "DeleteHeaders.h"
-#include "LineList.h"
-#include "Page.h"
+#include "report/Cp1252.h"
+#include "report/DeleteHeaders.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // --auto-header on small multi-page reports laid out as timing programs print them.
 
-#include "LineList.h"
-#include "Page.h"
 #include "Support.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include "../report/TempDir.h"
 

@@ -1,8 +1,8 @@
 // Many reports in one run: pages, errors, collisions, folders and threads.
 
-#include "LineList.h"
-#include "Page.h"
 #include "Support.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include "../report/TempDir.h"
 

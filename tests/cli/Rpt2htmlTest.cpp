@@ -1,6 +1,6 @@
-#include "LineList.h"
-#include "Page.h"
 #include "Support.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include "../report/TempDir.h"
 

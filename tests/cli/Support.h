@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LineList.h"
-#include "Page.h"
 #include "Run.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include <string>
 

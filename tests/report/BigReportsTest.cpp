@@ -1,8 +1,8 @@
-#include "DeleteHeaders.h"
-#include "Errors.h"
-#include "LineList.h"
-#include "Page.h"
 #include "TempDir.h"
+#include "report/DeleteHeaders.h"
+#include "report/Errors.h"
+#include "report/LineList.h"
+#include "report/Page.h"
 
 #include <gtest/gtest.h>
 

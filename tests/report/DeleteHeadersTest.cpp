@@ -1,6 +1,6 @@
-#include "DeleteHeaders.h"
-#include "LineList.h"
+#include "report/DeleteHeaders.h"
 #include "StepByStepScan.h"
+#include "report/LineList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FindHeading.h"
-#include "LineList.h"
+#include "report/FindHeading.h"
+#include "report/LineList.h"
 
 #include <gtest/gtest.h>
 

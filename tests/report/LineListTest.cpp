@@ -1,6 +1,6 @@
-#include "LineList.h"
-#include "Errors.h"
+#include "report/LineList.h"
 #include "TempDir.h"
+#include "report/Errors.h"
 
 #include <gtest/gtest.h>
 

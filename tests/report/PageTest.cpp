@@ -1,7 +1,7 @@
-#include "Page.h"
-#include "Errors.h"
-#include "LineList.h"
+#include "report/Page.h"
 #include "TempDir.h"
+#include "report/Errors.h"
+#include "report/LineList.h"
 
 #include <gtest/gtest.h>
 
