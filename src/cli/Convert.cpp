@@ -78,21 +78,27 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     return text;
 }
 
-// Removes the page furniture the report prints on its later pages.
-void removeFoundHeadings(report::LineList& rep, const std::string& reportName,
-                         const Settings& settings, Console& console) {
+// Removes the page furniture the report prints on its later pages; returns the heading's
+// lines as page 2 printed them (for the page's title), or nothing when none was found.
+std::optional<report::LineList> removeFoundHeadings(report::LineList& rep,
+                                                    const std::string& reportName,
+                                                    const Settings& settings, Console& console) {
     const auto found = report::FindHeading(rep);
     if (!found) {
         if (!settings.quiet) {
             console.message("warning: " + reportName +
                             ": no repeated page heading found; converted without removal");
         }
-        return;
+        return std::nullopt;
     }
     if (settings.verbose) {
         console.message(reportName + ": " + describe(rep, *found));
     }
+    report::LineList heading =
+        linesOf(rep, found->copies.front() + found->heading.first, found->heading.count);
+    heading.setEncoding(rep.encoding());
     report::RemoveHeadings(rep, *found);
+    return heading;
 }
 
 // Why a marked heading removed nothing, and which lines would.
@@ -181,12 +187,13 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
     }
 
     std::optional<report::LineList> header;
+    std::optional<report::LineList> found; // the heading --auto-header removed
     if (settings.headerFile) {
         header = settings.headerFile;
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {
-        removeFoundHeadings(rep, reportName, settings, console);
+        found = removeFoundHeadings(rep, reportName, settings, console);
     }
     if (header) {
         const std::size_t lines = rep.count();
@@ -202,9 +209,11 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
     }
 
     if (settings.frame) {
-        const std::string title =
-            settings.title ? *settings.title
-                           : report::PageTitle(header ? *header : report::LineList(), rep);
+        const std::string title = settings.title ? *settings.title
+                                                 : report::PageTitle(header  ? *header
+                                                                     : found ? *found
+                                                                             : report::LineList(),
+                                                                     rep);
         report::WrapPage(rep, *settings.frame, title);
     } else {
         report::WrapPage(rep);

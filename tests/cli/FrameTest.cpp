@@ -114,3 +114,21 @@ TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
             << r.err;
     }
 }
+
+TEST(Rpt2htmlFrame, TheTitleIsTheHeadingTheFinderFound) {
+    // Each page opens with its number: the report's first line is no title, its heading's is.
+    std::string text;
+    for (int page = 1, place = 1; page <= 3; ++page) {
+        text += "Page " + std::to_string(page) + "\r\n" + kHead;
+        for (int i = 0; i < 20; ++i, ++place) {
+            text += std::to_string(place) + " Runner\r\n";
+        }
+    }
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", text);
+    const auto found = run({kTool, "-o", "-", "--frame", "modern", "--auto-header", rpt});
+    EXPECT_NE(found.out.find("<title>HARBOUR 5K &amp; FUN RUN</title>"), std::string::npos)
+        << found.out.substr(0, 400);
+    const auto plain = run({kTool, "-o", "-", "--frame", "modern", rpt});
+    EXPECT_NE(plain.out.find("<title>Page 1</title>"), std::string::npos);
+}
