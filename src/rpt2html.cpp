@@ -251,11 +251,11 @@ int main(int argc, char** argv) {
     }
     if (headerFileOpt->count() > 0) {
         try {
-            settings.headerFile.emplace();
-            settings.headerFile->loadFromFile(headerFile);
+            report::LineList heading;
+            heading.loadFromFile(headerFile);
+            const report::Encoding encoding = heading.encoding();
+            settings.headerFile = cli::Settings::Text{heading.takeText(), encoding};
             settings.headerFileName = headerFile;
-            // The list indexes its lines on first use; do it here, before threads share it.
-            settings.headerFile->count();
         } catch (const report::ReportError& e) {
             std::cerr << "rpt2html: heading file: " << cli::messageFor(e) << '\n';
             return 1;

@@ -182,7 +182,7 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
 
     std::optional<report::LineList> header;
     if (settings.headerFile) {
-        header = settings.headerFile;
+        header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {
