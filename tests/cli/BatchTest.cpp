@@ -1,10 +1,10 @@
 // Many reports in one run: pages, errors, collisions, folders and threads.
 
-#include "Support.h"
+#include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
-#include "../report/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
