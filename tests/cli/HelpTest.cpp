@@ -6,28 +6,39 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 
 namespace {
 
 const std::string kSource = SOURCE_DIR;
 
-// The names of each option --help lists, as in {"-o", "--output"}.
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || c == '-';
+}
+
+// The names of each option --help lists, as in {"-o", "--output"}: the lines that start
+// with spaces and a dash.
 std::vector<std::vector<std::string>> optionsInHelp(const std::string& help) {
     std::vector<std::vector<std::string>> options;
     std::istringstream in(help);
-    const std::regex entry(R"(^  +(-[a-z], )?(--[a-z-]+))");
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, entry)) {
-            std::vector<std::string> names;
-            if (m[1].matched) {
-                names.push_back(m[1].str().substr(0, 2));
-            }
-            names.push_back(m[2].str());
-            options.push_back(names);
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at < 2 || at == std::string::npos || line[at] != '-') {
+            continue;
         }
+        std::vector<std::string> names;
+        std::size_t from = at;
+        if (line.compare(at + 2, 2, ", ") == 0) {
+            names.push_back(line.substr(at, 2));
+            from = at + 4;
+        }
+        std::size_t end = from;
+        while (end < line.size() && isNameChar(line[end])) {
+            ++end;
+        }
+        names.push_back(line.substr(from, end - from));
+        options.push_back(names);
     }
     return options;
 }
@@ -59,8 +70,17 @@ std::string words(const std::string& text) {
     return out;
 }
 
+// Whether `text` has `option` as a word of its own, not as part of a longer name.
 bool names(const std::string& text, const std::string& option) {
-    return std::regex_search(text, std::regex("(^|[^a-z-])" + option + "($|[^a-z-])"));
+    for (std::size_t at = text.find(option); at != std::string::npos;
+         at = text.find(option, at + 1)) {
+        const std::size_t end = at + option.size();
+        if ((at == 0 || !isNameChar(text[at - 1])) &&
+            (end == text.size() || !isNameChar(text[end]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
