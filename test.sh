@@ -15,7 +15,6 @@ ctest --preset asan -j "$(nproc)"
 tests/packaging/deb.sh
 
 # Each fuzz target briefly, over the seeds and every finding kept so far.
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTALVORA_FUZZ=ON >/dev/null
-cmake --build build/fuzz
-ctest --test-dir build/fuzz --output-on-failure
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+ctest --preset fuzz

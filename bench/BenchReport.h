@@ -11,20 +11,32 @@ inline const std::string kBenchHeading =
     "Place Name                    Age S Town         Time\r\n"
     "===== ======================= === = ============ =======\r\n";
 
-// rowBreak "\n" leaves the rows' breaks for loading to convert.
-inline std::string makeBenchReport(std::size_t lines, std::string_view rowBreak = "\r\n") {
+struct BenchReportShape {
+    std::string_view rowBreak = "\r\n"; // "\n" leaves the rows' breaks for loading to convert
+    std::size_t race = 0;               // when not 0, the heading's title names the race
+    bool formFeed = false;              // each page starts with a form feed, as printed
+};
+
+inline std::string makeBenchReport(std::size_t lines, const BenchReportShape& shape = {}) {
+    std::string heading = kBenchHeading;
+    if (shape.race != 0) {
+        heading.insert(heading.find("\r\n"), " - RACE " + std::to_string(shape.race));
+    }
+    if (shape.formFeed) {
+        heading.insert(0, "\f");
+    }
     std::string text;
     text.reserve(lines * 62);
     char row[96];
     for (std::size_t i = 0; i < lines;) {
         if (i % 60 == 0) {
-            text += kBenchHeading;
+            text += heading;
             i += 3;
             continue;
         }
         std::snprintf(row, sizeof row, "%5zu %-23s %3zu %c %-12s %7s", i, "Runner Invented-Name",
                       20 + i % 50, i % 2 ? 'F' : 'M', "Harbourtown", "41:07");
-        text.append(row).append(rowBreak);
+        text.append(row).append(shape.rowBreak);
         ++i;
     }
     return text;

@@ -7,29 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 mkdir "$work/season"
-python3 - "$work" <<'PY'
-import sys
-work = sys.argv[1]
-
-def report(path, race, lines, every=60):
-    head = ("\f                 WINTER SERIES 10K - RACE %d\r\n"
-            "Place Name                    Age S Town         Time\r\n"
-            "===== ======================= === = ============ =======\r\n" % race)
-    with open(path, "w", newline="") as f:
-        i = 0
-        while i < lines:
-            if i % every == 0:
-                f.write(head); i += 3; continue
-            f.write("%5d %-23s %3d %s %-12s %7s\n" % (i, "Runner Invented-Name", 20 + i % 50,
-                    "FM"[i % 2], "Harbourtown", "41:07"))
-            i += 1
-
-for race in range(1, 201):
-    report("%s/season/race%03d.rpt" % (work, race), race, 10_000)
-report(work + "/big.rpt", 1, 1_000_000)
-with open(work + "/same.rpt", "w") as f:  # every line alike: the finder's worst case
-    f.write("===== ======================= === = ============ =======\n" * 1_000_000)
-PY
+for race in $(seq 200); do
+    "$make_report" 10000 "$race" >"$work/season/race$(printf %03d "$race").rpt"
+done
+"$make_report" 1000000 1 >"$work/big.rpt"
+# Every line alike: the finder's worst case.
+awk 'BEGIN { for (i = 0; i < 1000000; i++) print "===== ======================= === = ============ =======" }' \
+    >"$work/same.rpt"
 
 before_each() { rm -rf "$work/out"; }
 cat "$work"/season/*.rpt "$work/big.rpt" "$work/same.rpt" >/dev/null

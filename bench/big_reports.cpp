@@ -2,6 +2,7 @@
 // each in a child process, and prints the outcome and the child's peak memory against
 // the report's size. Usage: big_reports [FOLDER]  (default: the temporary folder)
 
+#include "BenchReport.h"
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
@@ -25,20 +26,6 @@ struct Case {
     std::function<void(std::ofstream&)> write;
 };
 
-void writeLines(std::ofstream& out, std::size_t lines) {
-    const std::string head = "                 WINTER SERIES 10K\r\nPlace Name            Time\r\n";
-    char row[80];
-    for (std::size_t i = 0; i < lines; ++i) {
-        if (i % 60 == 0) {
-            out << head;
-            ++i;
-            continue;
-        }
-        const int n = std::snprintf(row, sizeof row, "%6zu Runner Invented-Name   41:07\n", i);
-        out.write(row, n);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +33,8 @@ int main(int argc, char** argv) {
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     const std::size_t capacity = report::LineList::kDefaultCapacity;
     const std::vector<Case> cases = {
-        {"1,000,000 lines", [](std::ofstream& o) { writeLines(o, 1'000'000); }},
+        {"1,000,000 lines",
+         [](std::ofstream& o) { o << makeBenchReport(1'000'000, {.rowBreak = "\n"}); }},
         {"one 50 MB line", [](std::ofstream& o) { o << std::string(50u << 20, 'x'); }},
         {"only line breaks (LF)", [](std::ofstream& o) { o << std::string(20u << 20, '\n'); }},
         {"random bytes",
@@ -61,8 +49,7 @@ int main(int argc, char** argv) {
         {"at the capacity limit", [&](std::ofstream& o) { o << std::string(capacity, 'y'); }},
         {"one byte over the limit", [&](std::ofstream& o) { o << std::string(capacity + 1, 'y'); }},
     };
-    const report::LineList header(std::string("                 WINTER SERIES 10K\r\n"
-                                              "Place Name            Time\r\n"));
+    const report::LineList header(kBenchHeading);
     std::printf("%-26s %12s %14s %28s\n", "report", "size (MB)", "peak RSS (MB)", "outcome");
     for (const auto& c : cases) {
         const auto path = dir / "talvora-big.rpt";

@@ -2,7 +2,10 @@
 # Sets tool (rpt2html in BUILD_DIR, the first argument, default build/release) and work.
 build=${1:-build/release}
 tool="$build/src/rpt2html"
-[ -x "$tool" ] || { echo "build $tool first (cmake --preset release)" >&2; exit 1; }
+make_report="$build/bench/make_report" # make_report LINES [RACE] > FILE
+for program in "$tool" "$make_report"; do
+    [ -x "$program" ] || { echo "build $program first (cmake --preset release)" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

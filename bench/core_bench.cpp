@@ -22,7 +22,7 @@ const std::string& reportPath() {
     static const std::string path = [] {
         const std::string p =
             (std::filesystem::temp_directory_path() / "talvora-bench.rpt").string();
-        std::ofstream(p, std::ios::binary) << makeBenchReport(kLines, "\n");
+        std::ofstream(p, std::ios::binary) << makeBenchReport(kLines, {.rowBreak = "\n"});
         return p;
     }();
     return path;

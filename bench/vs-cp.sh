@@ -4,21 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
-python3 - "$work/big.rpt" <<'PY'
-import sys
-head = ("                 WINTER SERIES 10K\r\n"
-        "Place Name                    Age S Town         Time\r\n"
-        "===== ======================= === = ============ =======\r\n")
-rows = []
-with open(sys.argv[1], "w", newline="") as f:
-    i = 0
-    while i < 1_000_000:
-        if i % 60 == 0:
-            f.write(head); i += 3; continue
-        f.write("%5d %-23s %3d %s %-12s %7s\n" % (i, "Runner Invented-Name", 20 + i % 50,
-                "FM"[i % 2], "Harbourtown", "41:07"))
-        i += 1
-PY
+"$make_report" 1000000 >"$work/big.rpt"
 
 size=$(stat -c %s "$work/big.rpt")
 cat "$work/big.rpt" >/dev/null

@@ -2,9 +2,9 @@
 // bytes, a NUL, report bytes; the report is UTF-8 when the header's first byte is odd.
 
 #include "FuzzCommon.h"
-#include "StepByStepScan.h"
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
+#include "support/StepByStepScan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = asView(data, size);

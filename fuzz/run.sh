@@ -9,10 +9,9 @@ shift
 . scripts/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
-build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTALVORA_FUZZ=ON >/dev/null
-cmake --build "$build"
+build=build/fuzz # the fuzz preset's folder
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

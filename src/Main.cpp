@@ -12,6 +12,7 @@
 
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
+#include "report/FileIo.h"
 #include "report/Page.h"
 
 #include <QAbstractItemView>
@@ -36,7 +37,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <filesystem>
 #include <utility>
 
 const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
@@ -399,8 +399,7 @@ void TmainF::FileSaveAsExecute() {
         }
         const app::BusyCursor busy;
         // Agreeing to replace "the existing file" must not cost the report its only copy.
-        std::error_code ec;
-        if (std::filesystem::equivalent(app::toPath(*chosen), app::toPath(InputFileName), ec)) {
+        if (report::PageWouldReplaceReport(app::toPath(*chosen), input)) {
             throw report::ReportError("The page cannot replace the report " + app::toPath(*chosen));
         }
         // The frame goes around a copy: when the page cannot be written the report stays

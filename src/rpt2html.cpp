@@ -3,6 +3,8 @@
 #include "cli/Batch.h"
 #include "cli/Console.h"
 #include "cli/Convert.h"
+#include "cli/Help.h"
+#include "report/DeleteHeaders.h"
 #include "report/Errors.h"
 #include "report/FileIo.h"
 #include "report/LineList.h"
@@ -23,93 +25,249 @@ constexpr const char* kUsage =
     "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] [--encoding NAME]\n"
     "                [--frame classic|modern|FILE] [--title TEXT] REPORT...";
 
-constexpr const char* kHelp = R"(Usage: rpt2html [OPTIONS] REPORT...
-Convert race reports (.rpt) into HTML pages, removing the page headings that
-later pages repeat. Each page goes beside its report under the report's name
-with the extension .html (week12.rpt gives week12.html), or into DIR with -d.
+const std::string kHeadingGroup =
+    "Heading removal (one of the first three; without any, nothing is removed)";
+const std::string kReadingGroup = "Reading";
+const std::string kPageGroup = "Page";
+const std::string kOutputGroup = "Output";
+const std::string kRunningGroup = "Running";
 
-Heading removal (one of the first three; without any, nothing is removed):
-  --header-lines FIRST-LAST  the heading is lines FIRST to LAST of each report,
-                             counted from 1 as an editor shows them
-  --header-file FILE         the heading is the text of FILE
-  --auto-header              find and remove each report's page furniture as
-                             later pages print it: the heading at the top of
-                             every page after the first, a page-number line
-                             and a footer; page 1 stays as printed, and rows,
-                             tables' own separators and division headings
-                             never go; without a page heading the report is
-                             converted whole, with a warning
-  --once                     remove a marked heading in one run, as the
-                             window's Delete Headers does: a copy directly
-                             after a removed one stays
-Copies of a marked heading that start on line 15 or later are removed, so the
-first page keeps its heading. A copy's first and last lines must equal the
-heading's; the lines between need agree only on their first 75 characters. A
-marked heading that removes nothing gets a warning.
+// What the command line gave, before it is checked and turned into Settings.
+struct Arguments {
+    std::vector<std::string> reports;
+    std::string headerFile;
+    std::string headerLines;
+    std::string page;
+    std::string folder;
+    std::string frame;
+    std::string title;
+    std::string encoding;
+    unsigned jobs = 0;
+    // Whether the option was given at all, even empty.
+    const CLI::Option* headerFileOpt = nullptr;
+    const CLI::Option* headerLinesOpt = nullptr;
+    const CLI::Option* folderOpt = nullptr;
+    const CLI::Option* frameOpt = nullptr;
+    const CLI::Option* titleOpt = nullptr;
+};
 
-Reading:
-      --encoding NAME        read every report as NAME: utf-8, windows-1252,
-                             utf-16le or utf-16be. Without it each report's
-                             encoding is guessed: a byte-order mark (UTF-8,
-                             UTF-16), else UTF-8 when the text is valid UTF-8
-                             and not plain ASCII, else Windows-1252. A UTF-8
-                             page shows each letter beyond ASCII as a
-                             character reference (&#233; for e acute)
-A NUL byte ends a report's text; a warning says where and how much was left out.
+void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
+    auto* lines =
+        app.add_option("--header-lines", args.headerLines,
+                       "the heading is lines FIRST to LAST of each report, counted from 1 as an "
+                       "editor shows them")
+            ->option_text("FIRST-LAST")
+            ->check([](const std::string& v) {
+                return cli::parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
+            });
+    auto* file = app.add_option("--header-file", args.headerFile, "the heading is the text of FILE")
+                     ->option_text("FILE");
+    auto* found = app.add_flag(
+        "--auto-header", settings.autoHeader,
+        "find and remove each report's page furniture as later pages print it: the heading at "
+        "the top of every page after the first, a page-number line and a footer; page 1 stays "
+        "as printed, and rows, tables' own separators and division headings never go; without "
+        "a page heading the report is converted whole, with a warning");
+    file->excludes(lines, found);
+    lines->excludes(found);
+    auto* once = app.add_flag("--once", settings.once,
+                              "remove a marked heading in one run, as the window's Delete Headers "
+                              "does: a copy directly after a removed one stays");
+    for (auto* option : {lines, file, found, once}) {
+        option->group(kHeadingGroup);
+    }
+    args.headerLinesOpt = lines;
+    args.headerFileOpt = file;
+}
 
-Page:
-      --frame classic|modern|FILE
-                             the page's frame: classic (the default, every
-                             page as it has always been), modern (HTML5 in
-                             UTF-8 for phones and today's browsers: the page
-                             fits the screen, the report scrolls sideways in
-                             its own block, dark mode too), or FILE, a frame
-                             of your own: its text as it stands, with the
-                             places {{title}}, {{report}} (the report's text,
-                             escaped) and {{charset}} filled in
-      --title TEXT           the title of a modern or FILE page; without it,
-                             the heading's first line that is not blank, or
-                             else the report's
+void addReadingOptions(CLI::App& app, Arguments& args) {
+    app.add_option("--encoding", args.encoding,
+                   "read every report as NAME: utf-8, windows-1252, utf-16le or utf-16be. "
+                   "Without it each report's encoding is guessed: a byte-order mark (UTF-8, "
+                   "UTF-16), else UTF-8 when the text is valid UTF-8 and not plain ASCII, else "
+                   "Windows-1252. A UTF-8 page shows each letter beyond ASCII as a character "
+                   "reference (&#233; for e acute)")
+        ->option_text("NAME")
+        ->group(kReadingGroup)
+        ->check([](const std::string& v) {
+            return report::readingNamed(v) ? std::string()
+                                           : "expected utf-8, windows-1252, utf-16le or utf-16be";
+        });
+}
 
-Output:
-  -o, --output PAGE          write the page to PAGE ('-': standard output);
-                             one REPORT only
-  -d, --directory DIR        write the pages into DIR, made if missing
-  -f, --force                replace existing pages
+void addPageOptions(CLI::App& app, Arguments& args) {
+    args.frameOpt = app.add_option("--frame", args.frame,
+                                   "the page's frame: classic (the default, every page as it has "
+                                   "always been), modern (HTML5 in UTF-8 for phones and today's "
+                                   "browsers: the page fits the screen, the report scrolls "
+                                   "sideways in its own block, dark mode too), or FILE, a frame "
+                                   "of your own: its text as it stands, with the places "
+                                   "{{title}}, {{report}} (the report's text, escaped) and "
+                                   "{{charset}} filled in")
+                        ->option_text("classic|modern|FILE")
+                        ->group(kPageGroup);
+    args.titleOpt = app.add_option("--title", args.title,
+                                   "the title of a modern or FILE page; without it, the "
+                                   "heading's first line that is not blank, or else the report's")
+                        ->option_text("TEXT")
+                        ->group(kPageGroup);
+}
 
-Running:
-  -j, --jobs N               convert N reports at once (default: the number
-                             of processors); the pages are the same for any N
-  -q, --quiet                print errors only
-      --verbose              print each report's encoding and why; with
-                             --auto-header, what was found: the heading's
-                             lines on pages 2 and 1, the page-number and
-                             footer lines, the copies removed
-  -h, --help                 print this help and exit
-      --version              print the version and exit
+void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
+    auto* page = app.add_option("-o,--output", args.page,
+                                "write the page to PAGE ('-': standard output); one REPORT only")
+                     ->option_text("PAGE")
+                     ->group(kOutputGroup);
+    auto* folder =
+        app.add_option("-d,--directory", args.folder, "write the pages into DIR, made if missing")
+            ->option_text("DIR")
+            ->group(kOutputGroup);
+    page->excludes(folder);
+    app.add_flag("-f,--force", settings.force, "replace existing pages")->group(kOutputGroup);
+    args.folderOpt = folder;
+}
 
-REPORT '-' reads standard input (one REPORT only); its page goes to standard
-output unless -o names a file. An existing page is replaced only with -f. When
-two reports would have the same page (a.rpt and a.RPT, or two folders into one
-DIR), the later one fails and the earlier one's page stands. An error in one
-report does not stop the others. With several reports a progress line shows
-on a terminal, and a summary "N pages written, M failed" ends the run.
+void addRunningOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
+    app.add_option("-j,--jobs", args.jobs,
+                   "convert N reports at once (default: the number of processors); the pages are "
+                   "the same for any N")
+        ->option_text("N")
+        ->group(kRunningGroup)
+        ->check([](const std::string& v) {
+            const auto n = cli::parseNumber(v);
+            return !n                    ? v + ": not a number"
+                   : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
+                                         : std::string();
+        });
+    auto* quiet =
+        app.add_flag("-q,--quiet", settings.quiet, "print errors only")->group(kRunningGroup);
+    auto* verbose = app.add_flag("--verbose", settings.verbose,
+                                 "print each report's encoding and why; with --auto-header, what "
+                                 "was found: the heading's lines on pages 2 and 1, the "
+                                 "page-number and footer lines, the copies removed")
+                        ->group(kRunningGroup);
+    quiet->excludes(verbose);
+    app.set_help_flag("-h,--help", "print this help and exit")->group(kRunningGroup);
+    app.set_version_flag("--version", std::string("rpt2html ") + TALVORA_VERSION,
+                         "print the version and exit")
+        ->group(kRunningGroup);
+}
 
-Exit status: 0 every page written, 1 any report failed, 2 usage error.
-)";
+// The parser, its options bound to `args` and `settings`, and its help.
+void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) {
+    app.set_help_flag(); // added again among the running options, where --help lists it
+    addHeadingOptions(app, args, settings);
+    addReadingOptions(app, args);
+    addPageOptions(app, args);
+    addOutputOptions(app, args, settings);
+    addRunningOptions(app, args, settings);
+    app.add_option("REPORT", args.reports, "the reports to convert ('-': standard input)")
+        ->required()
+        ->group("");
+    app.footer("REPORT '-' reads standard input (one REPORT only); its page goes to standard "
+               "output unless -o names a file. An existing page is replaced only with -f. When "
+               "two reports would have the same page (a.rpt and a.RPT, or two folders into one "
+               "DIR), the later one fails and the earlier one's page stands. An error in one "
+               "report does not stop the others. With several reports a progress line shows on "
+               "a terminal, and a summary \"N pages written, M failed\" ends the run.\n\n"
+               "Exit status: 0 every page written, 1 any report failed, 2 usage error.");
+    const std::string firstLine = std::to_string(report::kFirstCandidateLine + 1);
+    const std::string width = std::to_string(report::kInnerCompareWidth);
+    app.formatter(std::make_shared<cli::HelpFormatter>(
+        "Usage: rpt2html [OPTIONS] REPORT...",
+        std::map<std::string, std::string>{
+            {kHeadingGroup,
+             "Copies of a marked heading that start on line " + firstLine +
+                 " or later are removed, so the first page keeps its heading. A copy's first "
+                 "and last lines must equal the heading's; the lines between need agree only "
+                 "on their first " +
+                 width + " characters. A marked heading that removes nothing gets a warning."},
+            {kReadingGroup, "A NUL byte ends a report's text; a warning says where and how much "
+                            "was left out."},
+        }));
+}
+
+// What is wrong with arguments that each parse, taken together; nothing when all is well.
+std::optional<std::string> usageProblem(const Arguments& args) {
+    const bool many = args.reports.size() > 1;
+    if (many && !args.page.empty()) {
+        return "-o names the page of one REPORT; use -d for several";
+    }
+    for (const auto& r : args.reports) {
+        if (r == "-" && many) {
+            return "standard input ('-') can be the only REPORT";
+        }
+        if (r == "-" && !args.folder.empty()) {
+            return "-d needs report files; standard input has no name";
+        }
+    }
+    if (args.folderOpt->count() > 0 && args.folder.empty()) {
+        return "-d needs a folder name";
+    }
+    if (args.titleOpt->count() > 0 && (args.frameOpt->count() == 0 || args.frame == "classic")) {
+        return "--title goes with --frame modern or a frame FILE; the classic page's title "
+               "never changes";
+    }
+    return std::nullopt;
+}
 
 int usageError(const std::string& message) {
     std::cerr << "rpt2html: " << message << '\n' << kUsage << '\n';
     return 2;
 }
 
+// Fills in the settings that take more than a parse: the frame and the heading file are
+// read, the output folder made. Prints the error and returns false when one fails.
+bool prepare(const Arguments& args, cli::Settings& settings) {
+    if (!args.encoding.empty()) {
+        settings.reading = *report::readingNamed(args.encoding);
+    }
+    if (args.titleOpt->count() > 0) {
+        settings.title = args.title;
+    }
+    if (args.headerLinesOpt->count() > 0) {
+        settings.headerLines = cli::parseRange(args.headerLines);
+    }
+    try {
+        if (args.frame == "modern") {
+            settings.frame = report::PageTemplate::modern();
+        } else if (args.frameOpt->count() > 0 && args.frame != "classic") {
+            settings.frame = report::PageTemplate::fromFile(args.frame);
+        }
+    } catch (const report::ReportError& e) {
+        std::cerr << "rpt2html: " << cli::messageFor(e) << '\n';
+        return false;
+    }
+    if (args.headerFileOpt->count() > 0) {
+        try {
+            report::LineList heading;
+            heading.loadFromFile(args.headerFile);
+            const report::Encoding read = heading.encoding();
+            settings.headerFile = cli::Settings::Text{heading.takeText(), read};
+            settings.headerFileName = args.headerFile;
+        } catch (const report::ReportError& e) {
+            std::cerr << "rpt2html: heading file: " << cli::messageFor(e) << '\n';
+            return false;
+        }
+    }
+    if (!args.folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(args.folder, ec);
+        if (ec) {
+            std::cerr << "rpt2html: Cannot create folder " << args.folder << ": " << ec.message()
+                      << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Settings every process of ours needs before it opens a file.
+void prepareProcess() {
     // With standard error closed, the first page opened would receive the error lines.
     report::secureStandardDescriptors();
     // A page larger than the file-size limit must fail as a write error, not kill us.
@@ -119,164 +277,44 @@ int main(int argc, char** argv) {
     // that alone made a season of reports several times slower.
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
 
-    CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the repeated page "
-                 "headings.",
+} // namespace
+
+int main(int argc, char** argv) {
+    prepareProcess();
+
+    CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the page headings that "
+                 "later pages repeat. Each page goes beside its report under the report's name "
+                 "with the extension .html (week12.rpt gives week12.html), or into DIR with -d.",
                  "rpt2html"};
-    app.set_version_flag("--version", std::string("rpt2html ") + TALVORA_VERSION);
-
-    std::vector<std::string> reports;
-    std::string headerFile;
-    std::string headerLines;
-    std::string page;
-    std::string folder;
-    unsigned jobs = 0;
+    Arguments args;
     cli::Settings settings;
-
-    auto* headerFileOpt =
-        app.add_option("--header-file", headerFile, "The heading to remove is the text of FILE")
-            ->option_text("FILE");
-    auto* headerLinesOpt =
-        app.add_option("--header-lines", headerLines,
-                       "The heading to remove is lines FIRST to LAST of each report (from 1)")
-            ->option_text("FIRST-LAST")
-            ->check([](const std::string& v) {
-                return cli::parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
-            });
-    auto* autoOpt = app.add_flag(
-        "--auto-header", settings.autoHeader,
-        "Find and remove each report's page furniture as later pages print it: the heading, a "
-        "page-number line and a footer; without a page heading, the report is converted whole "
-        "and a warning says so");
-    headerFileOpt->excludes(headerLinesOpt, autoOpt);
-    headerLinesOpt->excludes(autoOpt);
-    app.add_flag("--once", settings.once,
-                 "Run the heading removal once, as the window's Delete Headers does; a copy "
-                 "directly after a removed copy then stays");
-    auto* pageOpt = app.add_option("-o,--output", page,
-                                   "Write the page to PAGE ('-': standard output); one REPORT "
-                                   "only")
-                        ->option_text("PAGE");
-    auto* folderOpt =
-        app.add_option("-d,--directory", folder,
-                       "Write the pages into DIR (made if missing) instead of beside the reports")
-            ->option_text("DIR");
-    pageOpt->excludes(folderOpt);
-    app.add_flag("-f,--force", settings.force, "Replace existing pages");
-    app.add_option("-j,--jobs", jobs,
-                   "Convert N reports at once (default: the number of processors)")
-        ->option_text("N")
-        ->check([](const std::string& v) {
-            const auto n = cli::parseNumber(v);
-            return !n                    ? v + ": not a number"
-                   : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
-                                         : std::string();
-        });
-    auto* quietOpt =
-        app.add_flag("-q,--quiet", settings.quiet, "Print errors only: no progress or summary");
-    auto* verboseOpt = app.add_flag("--verbose", settings.verbose,
-                                    "Print how each report was read; with --auto-header, the "
-                                    "heading found in it");
-    std::string frame;
-    auto* frameOpt = app.add_option("--frame", frame,
-                                    "The page's frame: classic (the default), modern, or a FILE "
-                                    "with the places {{title}}, {{report}} and {{charset}}")
-                         ->option_text("classic|modern|FILE");
-    std::string title;
-    auto* titleOpt =
-        app.add_option("--title", title, "The title of a modern or FILE page")->option_text("TEXT");
-    std::string encoding;
-    app.add_option("--encoding", encoding,
-                   "Read every report as NAME (utf-8, windows-1252, utf-16le, utf-16be) "
-                   "instead of guessing")
-        ->option_text("NAME")
-        ->check([](const std::string& v) {
-            return report::readingNamed(v) ? std::string()
-                                           : "expected utf-8, windows-1252, utf-16le or utf-16be";
-        });
-    quietOpt->excludes(verboseOpt);
-    app.add_option("REPORT", reports,
-                   "The reports to convert ('-': standard input, one REPORT only)")
-        ->required();
+    defineCommandLine(app, args, settings);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << kHelp;
+        std::cout << app.help();
         return 0;
-    } catch (const CLI::CallForVersion&) {
-        std::cout << app.version() << '\n';
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
     }
-
-    const bool many = reports.size() > 1;
-    if (many && !page.empty()) {
-        return usageError("-o names the page of one REPORT; use -d for several");
+    if (const auto problem = usageProblem(args)) {
+        return usageError(*problem);
     }
-    for (const auto& r : reports) {
-        if (r == "-" && many) {
-            return usageError("standard input ('-') can be the only REPORT");
-        }
-        if (r == "-" && !folder.empty()) {
-            return usageError("-d needs report files; standard input has no name");
-        }
-    }
-    if (folderOpt->count() > 0 && folder.empty()) {
-        return usageError("-d needs a folder name");
-    }
-
-    if (!encoding.empty()) {
-        settings.reading = *report::readingNamed(encoding);
-    }
-    if (titleOpt->count() > 0) {
-        if (frameOpt->count() == 0 || frame == "classic") {
-            return usageError("--title goes with --frame modern or a frame FILE; the classic "
-                              "page's title never changes");
-        }
-        settings.title = title;
-    }
-    if (headerLinesOpt->count() > 0) {
-        settings.headerLines = cli::parseRange(headerLines);
-    }
-    try {
-        if (frame == "modern") {
-            settings.frame = report::PageTemplate::modern();
-        } else if (frameOpt->count() > 0 && frame != "classic") {
-            settings.frame = report::PageTemplate::fromFile(frame);
-        }
-    } catch (const report::ReportError& e) {
-        std::cerr << "rpt2html: " << cli::messageFor(e) << '\n';
+    if (!prepare(args, settings)) {
         return 1;
     }
-    if (headerFileOpt->count() > 0) {
-        try {
-            settings.headerFile.emplace();
-            settings.headerFile->loadFromFile(headerFile);
-            settings.headerFileName = headerFile;
-            // The list indexes its lines on first use; do it here, before threads share it.
-            settings.headerFile->count();
-        } catch (const report::ReportError& e) {
-            std::cerr << "rpt2html: heading file: " << cli::messageFor(e) << '\n';
-            return 1;
-        }
-    }
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            std::cerr << "rpt2html: Cannot create folder " << folder << ": " << ec.message()
-                      << '\n';
-            return 1;
-        }
-    }
 
-    const auto plan =
-        cli::planPages(reports, page, folder.empty() ? std::nullopt : std::optional(folder));
+    const auto plan = cli::planPages(
+        args.reports, args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
     cli::Console console(!settings.quiet, plan.size());
     const cli::Outcome outcome =
-        cli::convertAll(plan, settings, jobs > 0 ? jobs : cli::processorCount(), console);
-    if (many && !settings.quiet) {
+        cli::convertAll(plan, settings, args.jobs > 0 ? args.jobs : cli::processorCount(), console);
+    if (args.reports.size() > 1 && !settings.quiet) {
         cli::writeErr("rpt2html: " + plural(outcome.written, "page", "pages") + " written, " +
                       std::to_string(outcome.failed) + " failed\n");
     }

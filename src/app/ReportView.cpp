@@ -30,6 +30,13 @@ namespace {
 // and the caret still reach the whole line's bytes.
 constexpr std::size_t kDrawLimit = 16384;
 
+// A tab reaches the next multiple of this many columns, as on the printer.
+constexpr int kTabColumns = 8;
+
+qreal tabStopOf(const QFont& font) {
+    return kTabColumns * QFontMetricsF(font).horizontalAdvance(u' ');
+}
+
 bool isWordChar(char32_t ch) {
     return QChar::isLetterOrNumber(ch) || ch == u'_';
 }
@@ -44,7 +51,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    tabStop_ = 8 * QFontMetricsF(font()).horizontalAdvance(u' ');
+    tabStop_ = tabStopOf(font());
     measureWidth();
     updateScrollRange();
 }
@@ -204,8 +211,8 @@ void ReportView::measureWidth() {
             const std::string_view bytes = rowBytes(row);
             std::size_t columns = bytes.size();
             if (tabs) {
-                columns +=
-                    7 * static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\t'));
+                const auto tabCount = std::count(bytes.begin(), bytes.end(), '\t');
+                columns += static_cast<std::size_t>((kTabColumns - 1) * tabCount);
             }
             if (columns > most) {
                 most = columns;
@@ -406,7 +413,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
 void ReportView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        tabStop_ = 8 * QFontMetricsF(font()).horizontalAdvance(u' ');
+        tabStop_ = tabStopOf(font());
         measureWidth();
         updateScrollRange();
         viewport()->update();

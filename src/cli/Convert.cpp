@@ -3,6 +3,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/FileIo.h"
 #include "report/FindHeading.h"
+#include "report/LineText.h"
 #include "report/Page.h"
 
 #include <charconv>
@@ -15,7 +16,7 @@ namespace {
 report::LineList linesOf(const report::LineList& rep, std::size_t first, std::size_t count) {
     std::string text;
     for (std::size_t i = first; i < first + count; ++i) {
-        text.append(rep.fullLine(i)).append("\r\n");
+        text.append(rep.fullLine(i)).append(report::kBreak);
     }
     return report::LineList(std::move(text));
 }
@@ -189,7 +190,7 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
     std::optional<report::LineList> header;
     std::optional<report::LineList> found; // the heading --auto-header removed
     if (settings.headerFile) {
-        header = settings.headerFile;
+        header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {

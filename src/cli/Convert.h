@@ -30,7 +30,13 @@ std::optional<LineRange> parseRange(std::string_view text);
 
 // What every report of one run is converted with.
 struct Settings {
-    std::optional<report::LineList> headerFile;
+    // A heading file's text, kept as bytes: each report builds its own line list from it,
+    // so the threads share nothing that changes when read.
+    struct Text {
+        std::string bytes;
+        report::Encoding encoding;
+    };
+    std::optional<Text> headerFile;
     std::string headerFileName;
     std::optional<LineRange> headerLines;
     bool autoHeader = false;

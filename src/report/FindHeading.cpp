@@ -1,6 +1,7 @@
 #include "report/FindHeading.h"
 
 #include "report/DeleteHeaders.h"
+#include "report/LineText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,16 +15,8 @@ namespace report {
 
 namespace {
 
-bool isBlank(std::string_view line) {
-    return line.find_first_not_of(" \t\f") == std::string_view::npos;
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\f';
 }
 
 // A line's shape: each run of digits one '0', each run of spaces one ' ', both ends
@@ -36,8 +29,8 @@ void shapeOf(std::string_view line, std::string& shape, std::vector<std::uint64_
     }
     std::size_t i = 0;
     while (i < line.size()) {
-        if (isSpace(line[i])) {
-            while (i < line.size() && isSpace(line[i])) {
+        if (isBlank(line[i])) {
+            while (i < line.size() && isBlank(line[i])) {
                 ++i;
             }
             if (!shape.empty() && i < line.size()) {
@@ -48,7 +41,9 @@ void shapeOf(std::string_view line, std::string& shape, std::vector<std::uint64_
             while (i < line.size() && isDigit(line[i])) {
                 // Saturates: a page number is never that large, a long digit run is no
                 // page number.
-                value = value > UINT64_MAX / 16 ? UINT64_MAX : value * 10 + (line[i] - '0');
+                value = value > UINT64_MAX / 16
+                            ? UINT64_MAX
+                            : value * 10 + static_cast<std::uint64_t>(line[i] - '0');
                 ++i;
             }
             shape += '0';

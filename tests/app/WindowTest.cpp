@@ -10,6 +10,7 @@
 #include "app/ViewText.h"
 
 #include "ViewSupport.h"
+#include "support/FileSizeLimit.h"
 
 #include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
@@ -39,13 +40,11 @@
 #include <QtTest>
 
 #include <cmath>
-#include <csignal>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -531,18 +530,11 @@ class WindowTest : public QObject {
         } else if (kind == "report") {
             page = rpt;
         }
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-        if (kind == "short") {
-            rlimit small = saved;
-            small.rlim_cur = 8192;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-        }
         w.answers = {page};
-        w.FileSaveAsExecute();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        {
+            const FileSizeLimit limit(kind == "short" ? std::optional<rlim_t>(8192) : std::nullopt);
+            w.FileSaveAsExecute();
+        }
 
         QCOMPARE(w.errors, QStringList{QString(message).replace("%page", page)});
         QVERIFY(Snapshot(w) == before);

@@ -1,29 +1,15 @@
 // --auto-header on small multi-page reports laid out as timing programs print them.
 
-#include "Support.h"
+#include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
-#include "../report/TempDir.h"
+#include "support/TempDir.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string text(const Lines& lines) {
-    std::string t;
-    for (const auto& l : lines) {
-        t += l + "\r\n";
-    }
-    return t;
-}
-
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // Result rows `from` to `to`, invented runners.
 Lines rows(int from, int to) {
@@ -108,10 +94,10 @@ std::vector<Case> cases() {
 TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
     TempDir dir;
     for (const auto& c : cases()) {
-        const std::string rpt = dir.write("r.rpt", text(c.report));
+        const std::string rpt = dir.write("r.rpt", joinLines(c.report));
         const auto r = run({kTool, "--auto-header", "--verbose", "-o", "-", rpt});
         EXPECT_EQ(r.status, 0) << c.what << r.err;
-        EXPECT_EQ(r.out, pageOf(text(c.expected))) << c.what;
+        EXPECT_EQ(r.out, pageOf(joinLines(c.expected))) << c.what;
         EXPECT_EQ(r.err, "rpt2html: " + rpt + ": encoding windows-1252 (plain ASCII)\nrpt2html: " +
                              rpt + ": " + c.verbose + "\n")
             << c.what;
@@ -120,9 +106,9 @@ TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
 
 TEST(Rpt2htmlAutoHeader, ReadsStandardInputAndWritesStandardOutput) {
     const Case c = cases()[0];
-    const auto r = run({kTool, "--auto-header", "--verbose", "-"}, text(c.report));
+    const auto r = run({kTool, "--auto-header", "--verbose", "-"}, joinLines(c.report));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, pageOf(text(c.expected)));
+    EXPECT_EQ(r.out, pageOf(joinLines(c.expected)));
     EXPECT_EQ(r.err, "rpt2html: standard input: encoding windows-1252 (plain ASCII)\n"
                      "rpt2html: standard input: " +
                          c.verbose + "\n");
@@ -130,8 +116,8 @@ TEST(Rpt2htmlAutoHeader, ReadsStandardInputAndWritesStandardOutput) {
     // Copies that follow each other are no pages: nothing goes, whatever --once says.
     const Lines twice = kHead + rows(1, 18) + kHead + kHead + rows(19, 20);
     for (const char* once : {"--once", "--auto-header"}) {
-        const auto r2 = run({kTool, "--auto-header", once, "-q", "-"}, text(twice));
-        EXPECT_EQ(r2.out, pageOf(text(twice))) << once;
+        const auto r2 = run({kTool, "--auto-header", once, "-q", "-"}, joinLines(twice));
+        EXPECT_EQ(r2.out, pageOf(joinLines(twice))) << once;
     }
 }
 
@@ -150,10 +136,10 @@ TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
     };
     TempDir dir;
     for (const auto& [what, lines] : reports) {
-        const std::string rpt = dir.write("r.rpt", text(lines));
+        const std::string rpt = dir.write("r.rpt", joinLines(lines));
         const auto r = run({kTool, "--auto-header", "-o", "-", rpt});
         EXPECT_EQ(r.status, 0) << what;
-        EXPECT_EQ(r.out, pageOf(text(lines))) << what;
+        EXPECT_EQ(r.out, pageOf(joinLines(lines))) << what;
         EXPECT_EQ(r.err, "rpt2html: warning: " + rpt +
                              ": no repeated page heading found; converted without removal\n")
             << what;
@@ -167,8 +153,8 @@ TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
     const Lines indented = Lines{"      RIVERSIDE 10K ROAD RACE", ""} + kColumns;
     const Lines report = indented + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44);
     TempDir dir;
-    const std::string rpt = dir.write("r.rpt", text(report));
-    const std::string heading = dir.write("heading.txt", text(Lines{indented[0]}));
+    const std::string rpt = dir.write("r.rpt", joinLines(report));
+    const std::string heading = dir.write("heading.txt", joinLines(Lines{indented[0]}));
     const struct {
         std::vector<std::string> options;
         std::string warning; // empty: none
@@ -193,7 +179,7 @@ TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
             << c.options[1];
     }
     // A report without page headings says only that the lines recur nowhere.
-    const std::string single = dir.write("s.rpt", text(kHead + rows(1, 30)));
+    const std::string single = dir.write("s.rpt", joinLines(kHead + rows(1, 30)));
     const auto r = run({kTool, "--header-lines", "1-4", "-o", "-", single});
     EXPECT_EQ(r.err, "rpt2html: warning: " + single + ": lines 1-4 recur nowhere after line 14\n");
 }

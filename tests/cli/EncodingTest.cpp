@@ -1,20 +1,13 @@
-#include "Support.h"
+#include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
-#include "../report/TempDir.h"
+#include "support/TempDir.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string eacute(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += "\xC3\xA9";
-    }
-    return s;
-}
 
 // A report with a heading on two pages, in UTF-8. The heading's inner line on page 2
 // differs from page 1's at its character `differsAt` (from 1).

@@ -1,8 +1,8 @@
-#include "Support.h"
+#include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
-#include "../report/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

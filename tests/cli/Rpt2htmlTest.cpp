@@ -1,8 +1,9 @@
-#include "Support.h"
+#include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
-#include "../report/TempDir.h"
+#include "support/TempDir.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,13 @@ namespace {
 
 const std::string kExample = std::string(EXAMPLES_DIR) + "/week12.rpt";
 
-std::string lines(std::initializer_list<std::string> ls) {
-    std::string s;
-    for (const auto& l : ls) {
-        s += l + "\r\n";
-    }
-    return s;
-}
-
 // A small two-page report: heading of three lines, on page 2 twice in a row.
-const std::string kHead = lines({"CLIFFTOP 5K", "Place Name", "===== ===="});
-const std::string kPage1 =
-    kHead + lines({"1 Ada Brisk", "2 Ben Crag", "3 Cy Dune", "4 Di Elm", "5 Ed Fern", "6 Flo Gale",
-                   "7 Gus Holt", "8 Hal Ivy", "9 Ida Jute", "10 Jo Kerr", "11 Kit Lane"});
+const std::string kHead = joinLines({"CLIFFTOP 5K", "Place Name", "===== ===="});
+const std::string kPage1 = kHead + joinLines({"1 Ada Brisk", "2 Ben Crag", "3 Cy Dune", "4 Di Elm",
+                                              "5 Ed Fern", "6 Flo Gale", "7 Gus Holt", "8 Hal Ivy",
+                                              "9 Ida Jute", "10 Jo Kerr", "11 Kit Lane"});
 const std::string kReport =
-    kPage1 + kHead + lines({"12 Lu Moss"}) + kHead + kHead + lines({"13 Mo Nash"});
+    kPage1 + kHead + joinLines({"12 Lu Moss"}) + kHead + kHead + joinLines({"13 Mo Nash"});
 
 } // namespace
 
@@ -44,8 +37,9 @@ TEST(Rpt2html, RemovesTheMarkedHeading) {
     TempDir dir;
     const std::string rpt = dir.write("r.rpt", kReport);
     const std::string headerFile = dir.write("head.txt", "CLIFFTOP 5K\nPlace Name\n===== ====");
-    const std::string allGone = kPage1 + lines({"12 Lu Moss", "13 Mo Nash"});
-    const std::string oneRun = kPage1 + lines({"12 Lu Moss"}) + kHead + lines({"13 Mo Nash"});
+    const std::string allGone = kPage1 + joinLines({"12 Lu Moss", "13 Mo Nash"});
+    const std::string oneRun =
+        kPage1 + joinLines({"12 Lu Moss"}) + kHead + joinLines({"13 Mo Nash"});
     struct Case {
         std::vector<std::string> options;
         std::string body;

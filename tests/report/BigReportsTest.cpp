@@ -1,8 +1,8 @@
-#include "TempDir.h"
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

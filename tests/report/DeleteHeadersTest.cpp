@@ -1,6 +1,7 @@
 #include "report/DeleteHeaders.h"
-#include "StepByStepScan.h"
 #include "report/LineList.h"
+#include "support/StepByStepScan.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@ using report::LineList;
 
 namespace {
 
-std::string join(const std::vector<std::string>& lines, bool trailingBreak) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        if (i + 1 < lines.size() || trailingBreak) {
-            text += "\r\n";
-        }
-    }
-    return text;
-}
-
 std::vector<std::string> page1(std::size_t lines = 14) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < lines; ++i) {
@@ -31,21 +21,7 @@ std::vector<std::string> page1(std::size_t lines = 14) {
     return out;
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const std::string kWide = std::string(75, '=');
-
-// n characters of U+00E9 in UTF-8: twice as many bytes.
-std::string eacute(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += "\xC3\xA9";
-    }
-    return s;
-}
 
 } // namespace
 
@@ -108,13 +84,13 @@ TEST(DeleteHeaders, ScanRules) {
          page1(10) + hd},
     };
     for (const auto& c : cases) {
-        LineList rep(join(c.report, c.trailingBreak));
-        const LineList header(join(c.header, true));
+        LineList rep(joinLines(c.report, c.trailingBreak));
+        const LineList header(joinLines(c.header, true));
         std::size_t copies = 0;
         EXPECT_EQ(DeleteHeaders(rep, header, &copies), c.header.size()) << c.name;
         EXPECT_EQ(copies * c.header.size(), c.report.size() - c.expected.size()) << c.name;
         EXPECT_EQ(rep.text(),
-                  join(c.expected, c.trailingBreak || c.expected.size() < c.report.size()))
+                  joinLines(c.expected, c.trailingBreak || c.expected.size() < c.report.size()))
             << c.name;
     }
 }
@@ -138,8 +114,8 @@ TEST(DeleteHeaders, InAUtf8ReportInnerLinesAgreeOnTheirFirst75Characters) {
         copy.back() = 'B';
         const std::vector<std::string> rep = page1() + std::vector<std::string>{"T", copy, "E"};
         for (const auto encoding : {report::Encoding::Utf8, report::Encoding::Windows1252}) {
-            LineList list(join(rep, true), encoding);
-            const LineList header(join({"T", c.inner, "E"}, true));
+            LineList list(joinLines(rep, true), encoding);
+            const LineList header(joinLines({"T", c.inner, "E"}, true));
             DeleteHeaders(list, header);
             const bool removed = list.count() == 14;
             EXPECT_EQ(removed,
@@ -150,7 +126,7 @@ TEST(DeleteHeaders, InAUtf8ReportInnerLinesAgreeOnTheirFirst75Characters) {
 }
 
 TEST(DeleteHeaders, EmptyHeaderExaminesNothing) {
-    LineList rep(join(page1() + std::vector<std::string>{""}, true));
+    LineList rep(joinLines(page1() + std::vector<std::string>{""}, true));
     const std::string before = rep.text();
     EXPECT_EQ(DeleteHeaders(rep, LineList()), 0u);
     EXPECT_EQ(rep.text(), before);
@@ -158,14 +134,14 @@ TEST(DeleteHeaders, EmptyHeaderExaminesNothing) {
 
 TEST(DeleteHeaders, SecondRunTakesAdjacentCopiesAndThenNothing) {
     const std::vector<std::string> hd = {"H1", "H2"};
-    LineList rep(join(page1() + hd + hd + std::vector<std::string>{"row"} + hd, true));
-    const LineList header(join(hd, false)); // no break after the last marked line: same block
+    LineList rep(joinLines(page1() + hd + hd + std::vector<std::string>{"row"} + hd, true));
+    const LineList header(joinLines(hd, false)); // no break after the last marked line: same block
     DeleteHeaders(rep, header);
-    EXPECT_EQ(rep.text(), join(page1() + hd + std::vector<std::string>{"row"}, true));
+    EXPECT_EQ(rep.text(), joinLines(page1() + hd + std::vector<std::string>{"row"}, true));
     DeleteHeaders(rep, header);
-    EXPECT_EQ(rep.text(), join(page1() + std::vector<std::string>{"row"}, true));
+    EXPECT_EQ(rep.text(), joinLines(page1() + std::vector<std::string>{"row"}, true));
     DeleteHeaders(rep, header);
-    EXPECT_EQ(rep.text(), join(page1() + std::vector<std::string>{"row"}, true));
+    EXPECT_EQ(rep.text(), joinLines(page1() + std::vector<std::string>{"row"}, true));
 }
 
 TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
@@ -203,9 +179,9 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
         }
         const bool trailing = rng() % 2 == 0;
         const auto encoding = rng() % 2 ? report::Encoding::Utf8 : report::Encoding::Windows1252;
-        LineList fast(join(rep, trailing), encoding);
-        LineList slow(join(rep, trailing), encoding);
-        const LineList header(join(hd, rng() % 2 == 0));
+        LineList fast(joinLines(rep, trailing), encoding);
+        LineList slow(joinLines(rep, trailing), encoding);
+        const LineList header(joinLines(hd, rng() % 2 == 0));
         ASSERT_EQ(DeleteHeaders(fast, header), stepByStepScan(slow, header));
         ASSERT_EQ(fast.text(), slow.text()) << "round " << round;
         ASSERT_EQ(fast.count(), slow.count());
@@ -256,13 +232,14 @@ TEST(DeleteHeadersRepeated, TakesTheCopiesThatRemovalsJoin) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> start = page1(13) + std::vector<std::string>{"A"};
-        LineList rep(join(start + c.body, true));
-        EXPECT_EQ(DeleteHeadersRepeated(rep, LineList(join(c.header, true))), c.copies) << c.name;
-        EXPECT_EQ(rep.text(), join(start + c.expected, true)) << c.name;
+        LineList rep(joinLines(start + c.body, true));
+        EXPECT_EQ(DeleteHeadersRepeated(rep, LineList(joinLines(c.header, true))), c.copies)
+            << c.name;
+        EXPECT_EQ(rep.text(), joinLines(start + c.expected, true)) << c.name;
     }
-    LineList rep(join(page1() + std::vector<std::string>{"A"}, true));
+    LineList rep(joinLines(page1() + std::vector<std::string>{"A"}, true));
     EXPECT_EQ(DeleteHeadersRepeated(rep, LineList()), 0u);
-    EXPECT_EQ(rep.text(), join(page1() + std::vector<std::string>{"A"}, true));
+    EXPECT_EQ(rep.text(), joinLines(page1() + std::vector<std::string>{"A"}, true));
 }
 
 TEST(DeleteHeadersRepeated, AgreesWithTheStepByStepScanRunRepeatedly) {
@@ -295,9 +272,9 @@ TEST(DeleteHeadersRepeated, AgreesWithTheStepByStepScanRunRepeatedly) {
             }
         }
         const bool trailing = rng() % 2 == 0;
-        LineList fast(join(rep, trailing));
-        LineList slow(join(rep, trailing));
-        const LineList header(join(hd, true));
+        LineList fast(joinLines(rep, trailing));
+        LineList slow(joinLines(rep, trailing));
+        const LineList header(joinLines(hd, true));
         ASSERT_EQ(DeleteHeadersRepeated(fast, header), repeatedScan(slow, header))
             << "round " << round;
         ASSERT_EQ(fast.text(), slow.text()) << "round " << round;

@@ -1,14 +1,14 @@
 #include "report/FileIo.h"
-#include "TempDir.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,24 +244,17 @@ TEST(Load, FailuresCarryTheFileAndTheReason) {
 TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
     TempDir dir;
     const std::string page = dir.write("p.html", "old page");
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
     bool threw = false;
     std::string message;
     int error = 0;
     try {
+        const FileSizeLimit limit(4096);
         LineList(std::string(100000, 'x')).saveToFile(page);
     } catch (const report::EWriteError& e) {
         threw = true;
         message = e.what();
         error = e.error();
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(threw);
     EXPECT_EQ(message, "Stream write error");
     EXPECT_EQ(error, EFBIG);

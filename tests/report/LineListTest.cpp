@@ -1,6 +1,6 @@
 #include "report/LineList.h"
-#include "TempDir.h"
 #include "report/Errors.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "report/Page.h"
-#include "TempDir.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
+#include "support/TempDir.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,7 @@ const std::vector<std::string> kClosing = {"</small></PRE>",
                                            "</html>"};
 
 std::string closingEachFollowedByBreak() {
-    std::string s;
-    for (const auto& l : kClosing) {
-        s += l + "\r\n";
-    }
-    return s;
+    return joinLines(kClosing);
 }
 
 std::string closingEachPrecededByBreak() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Run.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/Run.h"
 
 #include <string>
 

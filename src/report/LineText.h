@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+namespace report {
+
+// What ends every line of a line list's text.
+inline constexpr std::string_view kBreak = "\r\n";
+
+// Space, tab and form feed: what a printed line shows nothing for.
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\f';
+}
+
+// A line of nothing but blanks, or empty.
+constexpr bool isBlank(std::string_view line) {
+    for (const char c : line) {
+        if (!isBlank(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace report
