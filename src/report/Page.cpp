@@ -262,7 +262,7 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name)
     std::size_t at = 0;
     auto lineOf = [&](std::size_t upTo) {
         for (std::size_t k = at; k < upTo; ++k) {
-            line += text[k] == '\n' ? 1 : 0;
+            line += text[k] == '\n' ? 1u : 0u;
         }
         at = upTo;
     };
