@@ -201,18 +201,27 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
         }
     }
 
+    // The page goes out as it is made, straight from the report's text.
+    std::string title;
     if (settings.frame) {
-        const std::string title =
-            settings.title ? *settings.title
-                           : report::PageTitle(header ? *header : report::LineList(), rep);
-        report::WrapPage(rep, *settings.frame, title);
-    } else {
-        report::WrapPage(rep);
+        title = settings.title ? *settings.title
+                               : report::PageTitle(header ? *header : report::LineList(), rep);
     }
+    const auto writePage = [&](report::BlockWriter& out) {
+        const report::PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
+        if (settings.frame) {
+            settings.frame->write(rep, title, put);
+        } else {
+            report::WritePage(rep, put);
+        }
+    };
     if (toStdout) {
-        rep.writeToFd(STDOUT_FILENO, "standard output");
+        const std::string name = "standard output";
+        report::BlockWriter out(STDOUT_FILENO, name);
+        writePage(out);
+        out.flush();
     } else {
-        rep.saveToFile(job.page, settings.force);
+        report::writeFileAtomically(job.page, writePage, settings.force);
     }
 }
 

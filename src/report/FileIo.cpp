@@ -2,6 +2,7 @@
 
 #include "report/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -64,6 +65,63 @@ void writeAll(int fd, std::string_view data, const std::string& name) {
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+    }
+}
+
+namespace {
+
+// Pieces up to this size are gathered; the buffer is one per thread, reused page after page.
+constexpr std::size_t kBlock = std::size_t{256} << 10;
+// How much is written before it is handed to the disk.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
+std::string& blockBuffer() {
+    thread_local std::string buffer(kBlock, '\0');
+    return buffer;
+}
+
+} // namespace
+
+BlockWriter::BlockWriter(int fd, const std::string& name, bool writeBack)
+    : fd_(fd), name_(name), writeBack_(writeBack), buffer_(blockBuffer()) {}
+
+void BlockWriter::put(std::string_view bytes) {
+    if (bytes.size() <= kBlock - used_) {
+        bytes.copy(buffer_.data() + used_, bytes.size());
+        used_ += bytes.size();
+        return;
+    }
+    flush();
+    if (bytes.size() < kBlock) {
+        bytes.copy(buffer_.data(), bytes.size());
+        used_ = bytes.size();
+        return;
+    }
+    // A long stretch without markup: straight from the text, a step at a time so the
+    // disk can start on it.
+    while (!bytes.empty()) {
+        const std::size_t step = std::min<std::size_t>(bytes.size(), kWriteBackStep);
+        send(bytes.substr(0, step));
+        bytes.remove_prefix(step);
+    }
+}
+
+void BlockWriter::flush() {
+    if (used_ > 0) {
+        send(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
+}
+
+void BlockWriter::send(std::string_view bytes) {
+    writeAll(fd_, bytes, name_);
+    written_ += bytes.size();
+    if (writeBack_ && written_ - handedOver_ >= kWriteBackStep) {
+        // Only starts the writing: the flush before the page is put in place still waits
+        // for all of it. A file system that cannot merely loses the head start.
+        ::sync_file_range(fd_, static_cast<off_t>(handedOver_),
+                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
     }
 }
 
@@ -170,6 +228,12 @@ int moveIntoPlace(const std::string& from, const std::string& to, bool replace) 
 } // namespace
 
 void writeFileAtomically(const std::string& path, std::string_view data, bool replace) {
+    writeFileAtomically(
+        path, [data](BlockWriter& out) { out.put(data); }, replace);
+}
+
+void writeFileAtomically(const std::string& path, const std::function<void(BlockWriter&)>& write,
+                         bool replace) {
     refuseUnsafeLinks(path);
     std::string target = path;
     struct stat st {};
@@ -222,7 +286,9 @@ void writeFileAtomically(const std::string& path, std::string_view data, bool re
         throw EFCreateError(path, errno);
     }
 
-    writeAll(fd.get(), data, path);
+    BlockWriter out(fd.get(), path, true);
+    write(out);
+    out.flush();
     if (replacing && ::fchmod(fd.get(), oldMode) != 0) {
         throw EFCreateError(path, errno);
     }

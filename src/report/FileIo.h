@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,32 @@ void adviseLargeBuffer(void* data, std::size_t bytes);
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.
 void writeAll(int fd, std::string_view data, const std::string& name);
 
+// Writes a page's pieces to a descriptor in large writes: small pieces gather in a
+// buffer, a large one goes straight from where it lies. With `writeBack`, each few
+// megabytes written are handed to the disk at once, so that the flush at the end finds
+// little left to do. Throws EWriteError naming `name`.
+class BlockWriter {
+  public:
+    BlockWriter(int fd, const std::string& name, bool writeBack = false);
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void put(std::string_view bytes);
+    // Writes what is gathered; call it before the descriptor is flushed or closed.
+    void flush();
+
+  private:
+    void send(std::string_view bytes);
+
+    int fd_;
+    const std::string& name_;
+    bool writeBack_;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedOver_ = 0; // bytes already handed to the disk
+    std::string& buffer_;
+    std::size_t used_ = 0;
+};
+
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
 bool PageWouldReplaceReport(const std::string& page, const std::string& report);
@@ -58,5 +86,8 @@ bool PageWouldReplaceReport(const std::string& page, const std::string& report);
 // file is never replaced, not even one that appears while the page is written. Throws
 // EFCreateError or EWriteError.
 void writeFileAtomically(const std::string& path, std::string_view data, bool replace = true);
+// The same for a page written piece by piece: `write` puts its bytes into the writer.
+void writeFileAtomically(const std::string& path, const std::function<void(BlockWriter&)>& write,
+                         bool replace = true);
 
 } // namespace report

@@ -77,8 +77,7 @@ class LineList {
     std::size_t startOf(std::size_t i) const {
         return i < index().size() ? starts_[i] : text_.size();
     }
-    // The line index is built when first needed: a page that is only wrapped and
-    // written never pays for it.
+    // Loading indexes the lines as it reads them; other text is indexed when first needed.
     using Offset = std::uint32_t; // halves the index of a report of short lines
     const std::vector<Offset>& index() const {
         if (!indexed_) {
@@ -93,6 +92,11 @@ class LineList {
     mutable bool indexed_ = true;
     Encoding encoding_ = Encoding::Windows1252;
 };
+
+// The room to give a report's text of `size` bytes that may become a page in place: LF-only
+// breaks growing to CR LF, the classic frame and a few escapes all fit, so a large report
+// is not moved again on the way.
+std::size_t roomForPage(std::size_t size);
 
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
 // CR LF; stops at the first NUL. Read as Windows-1252: nothing else changes.
