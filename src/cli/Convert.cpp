@@ -1,7 +1,6 @@
 #include "cli/Convert.h"
 
 #include "report/DeleteHeaders.h"
-#include "report/FileIo.h"
 #include "report/FindHeading.h"
 #include "report/Page.h"
 
@@ -156,6 +155,13 @@ std::optional<LineRange> parseRange(std::string_view text) {
 }
 
 void convertOne(const Job& job, const Settings& settings, Console& console) {
+    if (auto page = convertUnfinished(job, settings, console)) {
+        page->finish();
+    }
+}
+
+std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                     Console& console) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
@@ -220,9 +226,9 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
         report::BlockWriter out(STDOUT_FILENO, name);
         writePage(out);
         out.flush();
-    } else {
-        report::writeFileAtomically(job.page, writePage, settings.force);
+        return std::nullopt;
     }
+    return report::PendingFile::write(job.page, writePage, settings.force);
 }
 
 } // namespace cli
