@@ -17,3 +17,27 @@ best() {
     done
     echo "$b"
 }
+
+# Best wall time and best processor time (user and system, the command's and its
+# children's) in seconds of five runs, as "WALL CPU". With OUT set, the command's standard
+# output goes to that file, made afresh each run.
+best_times() {
+    python3 - "$@" <<'PY'
+import os, sys, time
+out = os.environ.get("OUT") or os.devnull
+wall = cpu = float("inf")
+for _ in range(5):
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        fd = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        os.dup2(fd, 1)
+        os.execvp(sys.argv[1], sys.argv[1:])
+    _, status, usage = os.wait4(pid, 0)
+    if status != 0:
+        sys.exit("failed: " + " ".join(sys.argv[1:]))
+    wall = min(wall, time.perf_counter() - start)
+    cpu = min(cpu, usage.ru_utime + usage.ru_stime)
+print("%.4f %.4f" % (wall, cpu))
+PY
+}

@@ -195,14 +195,14 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         removeFoundHeadings(rep, reportName, settings, console);
     }
     if (header) {
-        const std::size_t lines = rep.count();
+        std::size_t copies = 0;
         if (settings.once) {
-            report::DeleteHeaders(rep, *header);
+            report::DeleteHeaders(rep, *header, &copies);
         } else {
             // A copy right after a removed one survives a run: as if run until none is left.
-            report::DeleteHeadersRepeated(rep, *header);
+            copies = report::DeleteHeadersRepeated(rep, *header);
         }
-        if (rep.count() == lines && header->count() > 0 && !settings.quiet) {
+        if (copies == 0 && header->count() > 0 && !settings.quiet) {
             console.message("warning: " + reportName + ": " + unmatched(rep, settings));
         }
     }

@@ -93,7 +93,9 @@ class BreakNormalizer {
 
   private:
     void putBreak() {
-        out_ += kBreak;
+        // Two pushes cost less than an append here, once for every line of a report.
+        out_.push_back('\r');
+        out_.push_back('\n');
         if (starts_) {
             starts_->push_back(static_cast<std::uint32_t>(out_.size()));
         }
@@ -168,17 +170,11 @@ void LineList::reindex() const {
     const char* base = text_.data();
     const std::size_t size = text_.size();
     starts_.push_back(0);
-    std::size_t pos = 0;
-    while (pos < size) {
-        const char* lf = findAny<'\n'>(base + pos, base + size);
-        if (lf == base + size) {
-            break;
+    forEachOf<'\n'>(base, size, [&](std::size_t lf) {
+        if (lf > 0 && base[lf - 1] == '\r' && lf + 1 < size) {
+            starts_.push_back(static_cast<Offset>(lf + 1));
         }
-        pos = static_cast<std::size_t>(lf - base) + 1;
-        if (lf != base && lf[-1] == '\r' && pos < size) {
-            starts_.push_back(static_cast<Offset>(pos));
-        }
-    }
+    });
 }
 
 std::string_view LineList::fullLine(std::size_t i) const {

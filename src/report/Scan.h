@@ -60,4 +60,25 @@ template <char... Cs> inline const char* findLastAny(const char* begin, const ch
     return nullptr;
 }
 
+// Calls f with the offset of each byte C in [p, p + n), in order.
+template <char C, class F> inline void forEachOf(const char* p, std::size_t n, F f) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi8(C);
+    for (; n - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
+        while (mask != 0) {
+            f(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == C) {
+            f(i);
+        }
+    }
+}
+
 } // namespace report
