@@ -177,19 +177,6 @@ void LineList::reindex() const {
     });
 }
 
-std::string_view LineList::fullLine(std::size_t i) const {
-    const std::size_t begin = index()[i];
-    std::size_t end = startOf(i + 1);
-    if (i + 1 < starts_.size() || trailingBreak()) {
-        end -= kBreak.size();
-    }
-    return std::string_view(text_).substr(begin, end - begin);
-}
-
-std::string_view LineList::line(std::size_t i) const {
-    return fullLine(i).substr(0, kReadLimit);
-}
-
 bool LineList::trailingBreak() const {
     return text_.size() >= 2 && text_.compare(text_.size() - 2, 2, kBreak) == 0;
 }

@@ -30,9 +30,17 @@ class LineList {
 
     std::size_t count() const { return index().size(); }
     // Line i without its break, cut to kReadLimit bytes. Requires i < count().
-    std::string_view line(std::size_t i) const;
-    // The whole line, however long. Requires i < count().
-    std::string_view fullLine(std::size_t i) const;
+    std::string_view line(std::size_t i) const { return fullLine(i).substr(0, kReadLimit); }
+    // The whole line, however long. Requires i < count(). Read for every line of a
+    // report when headings are removed: kept here, where the compiler sees it.
+    std::string_view fullLine(std::size_t i) const {
+        const std::size_t begin = index()[i];
+        std::size_t end = startOf(i + 1);
+        if (i + 1 < starts_.size() || trailingBreak()) {
+            end -= 2; // the CR LF
+        }
+        return std::string_view(text_).substr(begin, end - begin);
+    }
 
     void insert(std::size_t i, std::string_view s);
     void append(std::string_view s) { insert(count(), s); }
