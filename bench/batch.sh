@@ -46,6 +46,20 @@ for opts in "--header-lines 1-3" "--auto-header"; do
     [ "$opts" != "--header-lines 1-3" ] || tj1=$t1
 done
 
+# The same in memory, where no disk waits: what the two processors alone give.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    shm=$(mktemp -d /dev/shm/rpt2html-bench.XXXXXX)
+    trap 'rm -rf "$work" "$shm"' EXIT
+    cp -r "$work/season" "$shm/season"
+    before_each() { rm -rf "$shm/out"; }
+    m1=$(best "$tool" -q --header-lines 1-3 -j 1 -d "$shm/out" "$shm"/season/*.rpt)
+    m2=$(best "$tool" -q --header-lines 1-3 -j 2 -d "$shm/out" "$shm"/season/*.rpt)
+    rm -rf "$shm"
+    before_each() { rm -rf "$work/out"; }
+    printf '  in memory (/dev/shm)  -j 1: %.3f s   -j 2: %.3f s   speed-up: %.2f\n' "$m1" "$m2" \
+        "$(echo "$m1 / $m2" | bc -l)"
+fi
+
 # What the season's bytes cost with nothing done to them: each copied by cat, then one sync.
 tcat=$(best sh -c 'mkdir -p "$1" && for f in "$2"/*.rpt; do cat "$f" >"$1/${f##*/}"; done; sync' \
     sh "$work/out" "$work/season")

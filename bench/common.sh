@@ -23,16 +23,15 @@ best() {
 # output goes to that file, made afresh each run.
 best_times() {
     python3 - "$@" <<'PY'
-import os, sys, time
+import os, shutil, sys, time
 out = os.environ.get("OUT") or os.devnull
+redirect = [(os.POSIX_SPAWN_OPEN, 1, out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+program = shutil.which(sys.argv[1]) or sys.argv[1]
 wall = cpu = float("inf")
 for _ in range(5):
+    # Spawned, not forked: a copy of this interpreter would add its own cost to the child's.
     start = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        fd = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-        os.dup2(fd, 1)
-        os.execvp(sys.argv[1], sys.argv[1:])
+    pid = os.posix_spawn(program, sys.argv[1:], os.environ, file_actions=redirect)
     _, status, usage = os.wait4(pid, 0)
     if status != 0:
         sys.exit("failed: " + " ".join(sys.argv[1:]))
