@@ -38,6 +38,24 @@ class BreakNormalizer {
             out_.append(p, i);
             high_ = check_->valid();
         }
+        // A piece's text is made in a buffer of its own and added to the text at once:
+        // a report has a break every few dozen bytes, and each append has its cost. A
+        // byte gives two at the most, and a CR left from the last piece two more.
+        if (stage_.size() < 2 * n + 2) {
+            stage_.resize(2 * n + 2);
+        }
+        char* const begin = stage_.data();
+        char* w = begin;
+        const std::size_t at = out_.size();
+        const auto putBreak = [&] {
+            *w++ = '\r';
+            *w++ = '\n';
+            if (starts_) {
+                starts_->push_back(
+                    static_cast<std::uint32_t>(at + static_cast<std::size_t>(w - begin)));
+            }
+        };
+        bool more = true;
         while (i < n) {
             if (pendingCr_) {
                 pendingCr_ = false;
@@ -56,20 +74,29 @@ class BreakNormalizer {
                 j = check_->sequence(p, j, n);
                 high_ = check_->valid();
             }
-            out_.append(p + i, j - i);
+            std::memcpy(w, p + i, j - i);
+            w += j - i;
             if (j == n) {
                 break;
             }
             if (p[j] == '\0') {
                 nulAt_ = offset_ + j;
-                return false;
+                more = false;
+                break;
             }
             if (p[j] == '\n') {
                 putBreak();
+            } else if (j + 1 < n && p[j + 1] == '\n') {
+                putBreak();
+                ++j;
             } else {
                 pendingCr_ = true;
             }
             i = j + 1;
+        }
+        out_.append(begin, static_cast<std::size_t>(w - begin));
+        if (!more) {
+            return false;
         }
         offset_ += n;
         if (check_) {
@@ -93,9 +120,7 @@ class BreakNormalizer {
 
   private:
     void putBreak() {
-        // Two pushes cost less than an append here, once for every line of a report.
-        out_.push_back('\r');
-        out_.push_back('\n');
+        out_ += kBreak;
         if (starts_) {
             starts_->push_back(static_cast<std::uint32_t>(out_.size()));
         }
@@ -109,6 +134,7 @@ class BreakNormalizer {
     std::uint64_t offset_; // of the next byte fed, in the file
     std::uint64_t nulAt_ = 0;
     bool pendingCr_ = false;
+    std::string stage_;
 };
 
 // Why a text is refused: the limit it would exceed.
