@@ -82,8 +82,9 @@ class Finisher {
     // Called with each page's outcome: the error, if finishing it failed.
     using Done = std::function<void(const Planned&, std::optional<std::string>)>;
 
-    Finisher(bool many, Done done) : many_(many), done_(std::move(done)) {
-        for (unsigned t = 0; t < kThreads; ++t) {
+    // With no threads (one report: nothing to overlap) each page is finished as it comes.
+    Finisher(bool many, Done done, std::size_t threads) : many_(many), done_(std::move(done)) {
+        for (std::size_t t = 0; t < threads; ++t) {
             try {
                 threads_.emplace_back([this] { run(); });
             } catch (const std::system_error&) {
@@ -123,7 +124,6 @@ class Finisher {
     }
 
   private:
-    static constexpr unsigned kThreads = 8;
     static constexpr std::size_t kMaxWaiting = 64;
 
     struct Waiting {
@@ -186,7 +186,9 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
         console.finished();
     };
     {
-        Finisher finisher(many, done);
+        // Flushes mostly wait on the disk: more of them at once than there are processors.
+        constexpr std::size_t kFlushThreads = 8;
+        Finisher finisher(many, done, many ? kFlushThreads : 0);
         auto work = [&] {
             for (std::size_t i = next++; i < plan.size(); i = next++) {
                 const Planned& item = plan[i];
