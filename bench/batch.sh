@@ -27,7 +27,28 @@ for opts in "--header-lines 1-3" "--auto-header"; do
     t2=$(best "$tool" -q $opts -j 2 -d "$work/out" "$work"/season/*.rpt)
     printf '  %-20s -j 1: %.3f s   -j 2: %.3f s   speed-up: %.2f\n' "$opts" "$t1" "$t2" \
         "$(echo "$t1 / $t2" | bc -l)"
+    [ "$opts" != "--header-lines 1-3" ] || tj1=$t1
 done
+
+# The same in memory, where no disk waits: what the two processors alone give.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    shm=$(mktemp -d /dev/shm/rpt2html-bench.XXXXXX)
+    trap 'rm -rf "$work" "$shm"' EXIT
+    cp -r "$work/season" "$shm/season"
+    before_each() { rm -rf "$shm/out"; }
+    m1=$(best "$tool" -q --header-lines 1-3 -j 1 -d "$shm/out" "$shm"/season/*.rpt)
+    m2=$(best "$tool" -q --header-lines 1-3 -j 2 -d "$shm/out" "$shm"/season/*.rpt)
+    rm -rf "$shm"
+    before_each() { rm -rf "$work/out"; }
+    printf '  in memory (/dev/shm)  -j 1: %.3f s   -j 2: %.3f s   speed-up: %.2f\n' "$m1" "$m2" \
+        "$(echo "$m1 / $m2" | bc -l)"
+fi
+
+# What the season's bytes cost with nothing done to them: each copied by cat, then one sync.
+tcat=$(best sh -c 'mkdir -p "$1" && for f in "$2"/*.rpt; do cat "$f" >"$1/${f##*/}"; done; sync' \
+    sh "$work/out" "$work/season")
+printf '  -j 1 against cat of each report and one sync: %.3f s / %.3f s = %.2fx\n' "$tj1" "$tcat" \
+    "$(echo "$tj1 / $tcat" | bc -l)"
 
 printf 'one report: 1000000 lines, %d bytes\n' "$(stat -c %s "$work/big.rpt")"
 # The page goes to standard output here, so that the disk's flush does not hide the finding.

@@ -20,3 +20,26 @@ best() {
     done
     echo "$b"
 }
+
+# Best wall time and best processor time (user and system, the command's and its
+# children's) in seconds of five runs, as "WALL CPU". With OUT set, the command's standard
+# output goes to that file, made afresh each run.
+best_times() {
+    python3 - "$@" <<'PY'
+import os, shutil, sys, time
+out = os.environ.get("OUT") or os.devnull
+redirect = [(os.POSIX_SPAWN_OPEN, 1, out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+program = shutil.which(sys.argv[1]) or sys.argv[1]
+wall = cpu = float("inf")
+for _ in range(5):
+    # Spawned, not forked: a copy of this interpreter would add its own cost to the child's.
+    start = time.perf_counter()
+    pid = os.posix_spawn(program, sys.argv[1:], os.environ, file_actions=redirect)
+    _, status, usage = os.wait4(pid, 0)
+    if status != 0:
+        sys.exit("failed: " + " ".join(sys.argv[1:]))
+    wall = min(wall, time.perf_counter() - start)
+    cpu = min(cpu, usage.ru_utime + usage.ru_stime)
+print("%.4f %.4f" % (wall, cpu))
+PY
+}

@@ -407,7 +407,7 @@ void TmainF::FileSaveAsExecute() {
         // and a few escapes, so wrapping it in place need not move a large report again.
         const std::string& text = report_.text();
         std::string copy;
-        copy.reserve(text.size() + text.size() / 16 + 4096);
+        copy.reserve(report::roomForPage(text.size()));
         copy = text;
         report::LineList page(std::move(copy), report_.encoding());
         if (SaveDialog1->selectedNameFilter() == kPhonePageFilter) {

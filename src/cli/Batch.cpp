@@ -4,10 +4,15 @@
 #include "report/Page.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <new>
 #include <sched.h>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -67,47 +72,159 @@ std::vector<Planned> planPages(const std::vector<std::string>& reports, const st
     return plan;
 }
 
+namespace {
+
+// Finishes written pages on threads of their own, so that the disk is given many flushes
+// at once rather than one after another, while the converting threads go on. Each page
+// is still flushed before it is put in place.
+class Finisher {
+  public:
+    // Called with each page's outcome: the error, if finishing it failed.
+    using Done = std::function<void(const Planned&, std::optional<std::string>)>;
+
+    // With no threads (one report: nothing to overlap) each page is finished as it comes.
+    Finisher(bool many, Done done, std::size_t threads) : many_(many), done_(std::move(done)) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                threads_.emplace_back([this] { run(); });
+            } catch (const std::system_error&) {
+                break; // fewer flushes at once only take longer
+            }
+        }
+    }
+    Finisher(const Finisher&) = delete;
+    Finisher& operator=(const Finisher&) = delete;
+
+    ~Finisher() {
+        {
+            const std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        ready_.notify_all();
+        for (auto& thread : threads_) {
+            thread.join();
+        }
+        // The pages' names, once for each folder rather than once for each page.
+        for (const std::string& folder : folders_) {
+            report::syncFolder(folder);
+        }
+    }
+
+    void add(const Planned& item, report::PendingFile page) {
+        if (threads_.empty()) {
+            finish(item, page);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        // Each waiting page holds a descriptor: only so many wait.
+        room_.wait(lock, [this] { return waiting_.size() < kMaxWaiting; });
+        waiting_.push_back({&item, std::move(page)});
+        lock.unlock();
+        ready_.notify_one();
+    }
+
+  private:
+    static constexpr std::size_t kMaxWaiting = 64;
+
+    struct Waiting {
+        const Planned* item;
+        report::PendingFile page;
+    };
+
+    void run() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+            if (waiting_.empty()) {
+                return;
+            }
+            Waiting next = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            room_.notify_one();
+            finish(*next.item, next.page);
+        }
+    }
+
+    void finish(const Planned& item, report::PendingFile& page) {
+        std::optional<std::string> error;
+        try {
+            page.finish(false);
+            const std::lock_guard lock(mutex_);
+            folders_.insert(page.folder());
+        } catch (const report::ReportError& e) {
+            error = describe(item, many_, e);
+        } catch (const std::exception& e) {
+            error = item.job.report + ": " + e.what();
+        }
+        done_(item, std::move(error));
+    }
+
+    bool many_;
+    Done done_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::deque<Waiting> waiting_;
+    bool closing_ = false;
+    std::set<std::string> folders_;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
+
 Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, unsigned threads,
                    Console& console) {
     const bool many = plan.size() > 1;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < plan.size(); i = next++) {
-            const Planned& item = plan[i];
-            console.started(item.job.report);
-            std::optional<std::string> error = item.error;
-            if (!error) {
-                try {
-                    convertOne(item.job, settings, console);
-                } catch (const report::ReportError& e) {
-                    error = describe(item, many, e);
-                } catch (const std::bad_alloc&) {
-                    error = many ? item.job.report + ": out of memory" : "out of memory";
-                } catch (const std::exception& e) {
-                    error = item.job.report + ": " + e.what();
-                }
-            }
-            if (error) {
-                ++failed;
-                console.message(*error);
-            }
-            console.finished();
+    auto done = [&](const Planned&, std::optional<std::string> error) {
+        if (error) {
+            ++failed;
+            console.message(*error);
         }
+        console.finished();
     };
-    const std::size_t count = std::min<std::size_t>(std::max(1u, threads), plan.size());
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < count; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // fewer threads only take longer
+    {
+        // Flushes mostly wait on the disk: more of them at once than there are processors.
+        constexpr std::size_t kFlushThreads = 8;
+        Finisher finisher(many, done, many ? kFlushThreads : 0);
+        auto work = [&] {
+            for (std::size_t i = next++; i < plan.size(); i = next++) {
+                const Planned& item = plan[i];
+                console.started(item.job.report);
+                std::optional<std::string> error = item.error;
+                if (!error) {
+                    try {
+                        if (auto page = convertUnfinished(item.job, settings, console)) {
+                            finisher.add(item, std::move(*page));
+                            continue;
+                        }
+                    } catch (const report::ReportError& e) {
+                        error = describe(item, many, e);
+                    } catch (const std::bad_alloc&) {
+                        error = many ? item.job.report + ": out of memory" : "out of memory";
+                    } catch (const std::exception& e) {
+                        error = item.job.report + ": " + e.what();
+                    }
+                }
+                done(item, std::move(error));
+            }
+        };
+        const std::size_t count = std::min<std::size_t>(std::max(1u, threads), plan.size());
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < count; ++t) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // fewer threads only take longer
+            }
         }
-    }
-    work();
-    for (auto& thread : pool) {
-        thread.join();
-    }
+        work();
+        for (auto& thread : pool) {
+            thread.join();
+        }
+    } // every page finished
     console.close();
     return Outcome{plan.size() - failed, failed};
 }

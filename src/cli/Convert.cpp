@@ -1,7 +1,6 @@
 #include "cli/Convert.h"
 
 #include "report/DeleteHeaders.h"
-#include "report/FileIo.h"
 #include "report/FindHeading.h"
 #include "report/LineText.h"
 #include "report/Page.h"
@@ -163,6 +162,13 @@ std::optional<LineRange> parseRange(std::string_view text) {
 }
 
 void convertOne(const Job& job, const Settings& settings, Console& console) {
+    if (auto page = convertUnfinished(job, settings, console)) {
+        page->finish();
+    }
+}
+
+std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                     Console& console) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
@@ -197,33 +203,43 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
         found = removeFoundHeadings(rep, reportName, settings, console);
     }
     if (header) {
-        const std::size_t lines = rep.count();
+        std::size_t copies = 0;
         if (settings.once) {
-            report::DeleteHeaders(rep, *header);
+            report::DeleteHeaders(rep, *header, &copies);
         } else {
             // A copy right after a removed one survives a run: as if run until none is left.
-            report::DeleteHeadersRepeated(rep, *header);
+            copies = report::DeleteHeadersRepeated(rep, *header);
         }
-        if (rep.count() == lines && header->count() > 0 && !settings.quiet) {
+        if (copies == 0 && header->count() > 0 && !settings.quiet) {
             console.message("warning: " + reportName + ": " + unmatched(rep, settings));
         }
     }
 
+    // The page goes out as it is made, straight from the report's text.
+    std::string title;
     if (settings.frame) {
-        const std::string title = settings.title ? *settings.title
-                                                 : report::PageTitle(header  ? *header
-                                                                     : found ? *found
-                                                                             : report::LineList(),
-                                                                     rep);
-        report::WrapPage(rep, *settings.frame, title);
-    } else {
-        report::WrapPage(rep);
+        title = settings.title ? *settings.title
+                               : report::PageTitle(header  ? *header
+                                                   : found ? *found
+                                                           : report::LineList(),
+                                                   rep);
     }
+    const auto writePage = [&](report::BlockWriter& out) {
+        const report::PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
+        if (settings.frame) {
+            settings.frame->write(rep, title, put);
+        } else {
+            report::WritePage(rep, put);
+        }
+    };
     if (toStdout) {
-        rep.writeToFd(STDOUT_FILENO, "standard output");
-    } else {
-        rep.saveToFile(job.page, settings.force);
+        const std::string name = "standard output";
+        report::BlockWriter out(STDOUT_FILENO, name);
+        writePage(out);
+        out.flush();
+        return std::nullopt;
     }
+    return report::PendingFile::write(job.page, writePage, settings.force);
 }
 
 } // namespace cli

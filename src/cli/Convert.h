@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "report/Errors.h"
+#include "report/FileIo.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
@@ -60,5 +61,10 @@ struct Job {
 // --verbose lines (how the report was read, the heading found) go to the console. Throws
 // report::ReportError (a Failure among them).
 void convertOne(const Job& job, const Settings& settings, Console& console);
+// Converts one report as convertOne does, but a page bound for a file is left written and
+// unflushed, not yet in place: the caller finishes it. Nothing is returned for a page
+// that went to standard output.
+std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                     Console& console);
 
 } // namespace cli

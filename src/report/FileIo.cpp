@@ -2,6 +2,7 @@
 
 #include "report/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace report {
 
@@ -64,6 +66,63 @@ void writeAll(int fd, std::string_view data, const std::string& name) {
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+    }
+}
+
+namespace {
+
+// Pieces up to this size are gathered; the buffer is one per thread, reused page after page.
+constexpr std::size_t kBlock = std::size_t{256} << 10;
+// How much is written before it is handed to the disk.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
+std::string& blockBuffer() {
+    thread_local std::string buffer(kBlock, '\0');
+    return buffer;
+}
+
+} // namespace
+
+BlockWriter::BlockWriter(int fd, const std::string& name, bool writeBack)
+    : fd_(fd), name_(name), writeBack_(writeBack), buffer_(blockBuffer()) {}
+
+void BlockWriter::put(std::string_view bytes) {
+    if (bytes.size() <= kBlock - used_) {
+        bytes.copy(buffer_.data() + used_, bytes.size());
+        used_ += bytes.size();
+        return;
+    }
+    flush();
+    if (bytes.size() < kBlock) {
+        bytes.copy(buffer_.data(), bytes.size());
+        used_ = bytes.size();
+        return;
+    }
+    // A long stretch without markup: straight from the text, a step at a time so the
+    // disk can start on it.
+    while (!bytes.empty()) {
+        const std::size_t step = std::min<std::size_t>(bytes.size(), kWriteBackStep);
+        send(bytes.substr(0, step));
+        bytes.remove_prefix(step);
+    }
+}
+
+void BlockWriter::flush() {
+    if (used_ > 0) {
+        send(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
+}
+
+void BlockWriter::send(std::string_view bytes) {
+    writeAll(fd_, bytes, name_);
+    written_ += bytes.size();
+    if (writeBack_ && written_ - handedOver_ >= kWriteBackStep) {
+        // Only starts the writing: the flush before the page is put in place still waits
+        // for all of it. A file system that cannot merely loses the head start.
+        ::sync_file_range(fd_, static_cast<off_t>(handedOver_),
+                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
     }
 }
 
@@ -123,16 +182,6 @@ std::string tempNameFor(const std::string& dir, const std::string& base) {
     return dir + "/." + base.substr(0, 200) + tag;
 }
 
-// A named file that goes again unless kept.
-struct TempName {
-    std::string path;
-    ~TempName() {
-        if (!path.empty()) {
-            ::unlink(path.c_str());
-        }
-    }
-};
-
 // Gives the unnamed file fd the name `name`; returns 0 or the system's error number.
 int linkUnnamed(int fd, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -170,6 +219,28 @@ int moveIntoPlace(const std::string& from, const std::string& to, bool replace) 
 } // namespace
 
 void writeFileAtomically(const std::string& path, std::string_view data, bool replace) {
+    writeFileAtomically(
+        path, [data](BlockWriter& out) { out.put(data); }, replace);
+}
+
+void writeFileAtomically(const std::string& path, const std::function<void(BlockWriter&)>& write,
+                         bool replace) {
+    PendingFile::write(path, write, replace).finish();
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)), target_(std::move(other.target_)), dir_(std::move(other.dir_)),
+      base_(std::move(other.base_)), tempName_(std::exchange(other.tempName_, {})),
+      fd_(std::move(other.fd_)), replace_(other.replace_), replacing_(other.replacing_) {}
+
+PendingFile::~PendingFile() {
+    if (!tempName_.empty()) {
+        ::unlink(tempName_.c_str());
+    }
+}
+
+PendingFile PendingFile::write(const std::string& path,
+                               const std::function<void(BlockWriter&)>& write, bool replace) {
     refuseUnsafeLinks(path);
     std::string target = path;
     struct stat st {};
@@ -202,8 +273,11 @@ void writeFileAtomically(const std::string& path, std::string_view data, bool re
         throw EFCreateError(path, EISDIR);
     }
 
+    PendingFile page;
+    page.path_ = path;
+    page.replace_ = replace;
+    page.replacing_ = replacing;
     // An unnamed file where the file system has them; else a hidden name beside the page.
-    TempName tmp;
     UniqueFd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     const bool unnamed = static_cast<bool>(fd);
     if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -213,7 +287,7 @@ void writeFileAtomically(const std::string& path, std::string_view data, bool re
         std::string name = tempNameFor(dir, base);
         fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd) {
-            tmp.path = std::move(name);
+            page.tempName_ = std::move(name);
         } else if (errno != EEXIST) {
             break;
         }
@@ -222,28 +296,53 @@ void writeFileAtomically(const std::string& path, std::string_view data, bool re
         throw EFCreateError(path, errno);
     }
 
-    writeAll(fd.get(), data, path);
+    BlockWriter out(fd.get(), path, true);
+    write(out);
+    out.flush();
     if (replacing && ::fchmod(fd.get(), oldMode) != 0) {
         throw EFCreateError(path, errno);
     }
+    // Start on the disk now: whoever finishes the page finds less left to wait for.
+    ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    page.fd_ = std::move(fd);
+    page.target_ = std::move(target);
+    page.dir_ = dir;
+    page.base_ = base;
+    return page;
+}
+
+void syncFolder(const std::string& folder) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) {
+        ::fsync(fd.get());
+    }
+}
+
+void PendingFile::finish(bool syncItsFolder) {
+    const std::string& path = path_;
+    const std::string& target = target_;
+    const std::string& dir = dir_;
+    const bool replace = replace_;
+    const bool replacing = replacing_;
+    UniqueFd fd = std::move(fd_);
     if (::fsync(fd.get()) != 0) {
         throw EWriteError(path, errno);
     }
 
-    if (unnamed) {
+    if (tempName_.empty()) {
         // A new page is linked straight into place; linking never replaces a file.
         int error = replacing ? EEXIST : linkUnnamed(fd.get(), target);
         if (error == EEXIST && replace) {
             // Replacing needs a rename, and a rename needs a name.
             for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
-                std::string name = tempNameFor(dir, base);
+                std::string name = tempNameFor(dir, base_);
                 error = linkUnnamed(fd.get(), name);
                 if (error == 0) {
-                    tmp.path = std::move(name);
+                    tempName_ = std::move(name);
                 }
             }
             if (error == 0) {
-                error = moveIntoPlace(tmp.path, target, true);
+                error = moveIntoPlace(tempName_, target, true);
             }
         }
         if (error != 0) {
@@ -253,15 +352,13 @@ void writeFileAtomically(const std::string& path, std::string_view data, bool re
         if (fd.reset() != 0) {
             throw EWriteError(path, errno);
         }
-        if (const int error = moveIntoPlace(tmp.path, target, replace); error != 0) {
+        if (const int error = moveIntoPlace(tempName_, target, replace); error != 0) {
             throw EFCreateError(path, error);
         }
     }
-    tmp.path.clear();
-    // Make the new name itself durable; a failure here cannot lose the page any more.
-    const UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd) {
-        ::fsync(dirFd.get());
+    tempName_.clear();
+    if (syncItsFolder) {
+        syncFolder(dir);
     }
 }
 

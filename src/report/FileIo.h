@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,32 @@ void adviseLargeBuffer(void* data, std::size_t bytes);
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.
 void writeAll(int fd, std::string_view data, const std::string& name);
 
+// Writes a page's pieces to a descriptor in large writes: small pieces gather in a
+// buffer, a large one goes straight from where it lies. With `writeBack`, each few
+// megabytes written are handed to the disk at once, so that the flush at the end finds
+// little left to do. Throws EWriteError naming `name`.
+class BlockWriter {
+  public:
+    BlockWriter(int fd, const std::string& name, bool writeBack = false);
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void put(std::string_view bytes);
+    // Writes what is gathered; call it before the descriptor is flushed or closed.
+    void flush();
+
+  private:
+    void send(std::string_view bytes);
+
+    int fd_;
+    const std::string& name_;
+    bool writeBack_;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedOver_ = 0; // bytes already handed to the disk
+    std::string& buffer_;
+    std::size_t used_ = 0;
+};
+
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
 bool PageWouldReplaceReport(const std::string& page, const std::string& report);
@@ -58,5 +86,43 @@ bool PageWouldReplaceReport(const std::string& page, const std::string& report);
 // file is never replaced, not even one that appears while the page is written. Throws
 // EFCreateError or EWriteError.
 void writeFileAtomically(const std::string& path, std::string_view data, bool replace = true);
+// The same for a page written piece by piece: `write` puts its bytes into the writer.
+void writeFileAtomically(const std::string& path, const std::function<void(BlockWriter&)>& write,
+                         bool replace = true);
+
+// Makes the names in a folder durable: a failure is not reported, as the files
+// themselves are on disk by then.
+void syncFolder(const std::string& folder);
+
+// writeFileAtomically in two steps, so that many pages can be written first and their
+// flushes then overlap: `write` leaves the page complete but unflushed in a file of its own,
+// not yet in place; finish flushes it and only then puts it in place. A page never
+// finished leaves nothing behind. Each step throws as writeFileAtomically does.
+class PendingFile {
+  public:
+    static PendingFile write(const std::string& path,
+                             const std::function<void(BlockWriter&)>& write, bool replace = true);
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile();
+
+    // Call once. The page's new name is durable once its folder is flushed: here, or with
+    // syncItsFolder false by the caller (syncFolder), once for many pages.
+    void finish(bool syncItsFolder = true);
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return dir_; }
+
+  private:
+    PendingFile() = default;
+
+    std::string path_;
+    std::string target_; // the file that path names, its links followed
+    std::string dir_;
+    std::string base_;
+    std::string tempName_; // empty while the page is an unnamed file
+    UniqueFd fd_;
+    bool replace_ = true;
+    bool replacing_ = false;
+};
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "report/Errors.h"
 #include "report/FileIo.h"
+#include "report/Scan.h"
 
 #include <algorithm>
 #include <array>
@@ -23,8 +24,11 @@ constexpr std::string_view kBreak = "\r\n";
 // it every byte from 0x80 up as it goes, until the check fails: the text is read once.
 class BreakNormalizer {
   public:
-    BreakNormalizer(std::string& out, Utf8Check* check, std::uint64_t offset)
-        : out_(out), check_(check), special_(check ? &kSpecialHigh : &kSpecial), offset_(offset) {}
+    // Given `starts`, it notes where each line after a break starts, as the line index
+    // would: the text need not be read again to index it.
+    BreakNormalizer(std::string& out, Utf8Check* check, std::uint64_t offset,
+                    std::vector<std::uint32_t>* starts = nullptr)
+        : out_(out), check_(check), starts_(starts), high_(check != nullptr), offset_(offset) {}
 
     // Returns false once a NUL ended the text; nulAt() then says where it was.
     bool feed(const char* p, std::size_t n) {
@@ -32,14 +36,30 @@ class BreakNormalizer {
         if (check_) {
             i = check_->resume(p, n);
             out_.append(p, i);
-            if (!check_->valid()) {
-                special_ = &kSpecial;
-            }
+            high_ = check_->valid();
         }
+        // A piece's text is made in a buffer of its own and added to the text at once:
+        // a report has a break every few dozen bytes, and each append has its cost. A
+        // byte gives two at the most, and a CR left from the last piece two more.
+        if (stage_.size() < 2 * n + 2) {
+            stage_.resize(2 * n + 2);
+        }
+        char* const begin = stage_.data();
+        char* w = begin;
+        const std::size_t at = out_.size();
+        const auto putBreak = [&] {
+            *w++ = '\r';
+            *w++ = '\n';
+            if (starts_) {
+                starts_->push_back(
+                    static_cast<std::uint32_t>(at + static_cast<std::size_t>(w - begin)));
+            }
+        };
+        bool more = true;
         while (i < n) {
             if (pendingCr_) {
                 pendingCr_ = false;
-                out_ += kBreak;
+                putBreak();
                 if (p[i] == '\n') {
                     ++i;
                     continue;
@@ -47,32 +67,36 @@ class BreakNormalizer {
             }
             std::size_t j = i;
             for (;;) {
-                const std::array<bool, 256>& special = *special_;
-                while (j < n && !special[static_cast<unsigned char>(p[j])]) {
-                    ++j;
-                }
+                j = static_cast<std::size_t>(findAny<'\0', '\r', '\n'>(p + j, p + n, high_) - p);
                 if (j == n || static_cast<unsigned char>(p[j]) < 0x80) {
                     break;
                 }
                 j = check_->sequence(p, j, n);
-                if (!check_->valid()) {
-                    special_ = &kSpecial;
-                }
+                high_ = check_->valid();
             }
-            out_.append(p + i, j - i);
+            std::memcpy(w, p + i, j - i);
+            w += j - i;
             if (j == n) {
                 break;
             }
             if (p[j] == '\0') {
                 nulAt_ = offset_ + j;
-                return false;
+                more = false;
+                break;
             }
             if (p[j] == '\n') {
-                out_ += kBreak;
+                putBreak();
+            } else if (j + 1 < n && p[j + 1] == '\n') {
+                putBreak();
+                ++j;
             } else {
                 pendingCr_ = true;
             }
             i = j + 1;
+        }
+        out_.append(begin, static_cast<std::size_t>(w - begin));
+        if (!more) {
+            return false;
         }
         offset_ += n;
         if (check_) {
@@ -83,34 +107,34 @@ class BreakNormalizer {
 
     void finish() {
         if (pendingCr_) {
-            out_ += kBreak;
+            putBreak();
             pendingCr_ = false;
+        }
+        // A break at the very end starts no line.
+        if (starts_ && !starts_->empty() && starts_->back() == out_.size()) {
+            starts_->pop_back();
         }
     }
 
     std::uint64_t nulAt() const { return nulAt_; }
 
   private:
-    static constexpr std::array<bool, 256> kSpecial = [] {
-        std::array<bool, 256> t{};
-        t['\0'] = t['\r'] = t['\n'] = true;
-        return t;
-    }();
-    // While the text may still be UTF-8, bytes from 0x80 up stop the plain copy too.
-    static constexpr std::array<bool, 256> kSpecialHigh = [] {
-        std::array<bool, 256> t = kSpecial;
-        for (std::size_t b = 0x80; b < t.size(); ++b) {
-            t[b] = true;
+    void putBreak() {
+        out_ += kBreak;
+        if (starts_) {
+            starts_->push_back(static_cast<std::uint32_t>(out_.size()));
         }
-        return t;
-    }();
+    }
 
     std::string& out_;
     Utf8Check* check_;
-    const std::array<bool, 256>* special_;
+    std::vector<std::uint32_t>* starts_;
+    // While the text may still be UTF-8, bytes from 0x80 up stop the plain copy too.
+    bool high_;
     std::uint64_t offset_; // of the next byte fed, in the file
     std::uint64_t nulAt_ = 0;
     bool pendingCr_ = false;
+    std::string stage_;
 };
 
 // Why a text is refused: the limit it would exceed.
@@ -141,6 +165,10 @@ std::string_view markOf(Reading reading) {
 
 } // namespace
 
+std::size_t roomForPage(std::size_t size) {
+    return size + size / 16 + 4096;
+}
+
 std::string normalizeBreaks(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
@@ -168,31 +196,11 @@ void LineList::reindex() const {
     const char* base = text_.data();
     const std::size_t size = text_.size();
     starts_.push_back(0);
-    std::size_t pos = 0;
-    while (pos < size) {
-        const void* hit = std::memchr(base + pos, '\n', size - pos);
-        if (!hit) {
-            break;
+    forEachOf<'\n'>(base, size, [&](std::size_t lf) {
+        if (lf > 0 && base[lf - 1] == '\r' && lf + 1 < size) {
+            starts_.push_back(static_cast<Offset>(lf + 1));
         }
-        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        pos = lf + 1;
-        if (lf > 0 && base[lf - 1] == '\r' && pos < size) {
-            starts_.push_back(static_cast<Offset>(pos));
-        }
-    }
-}
-
-std::string_view LineList::fullLine(std::size_t i) const {
-    const std::size_t begin = index()[i];
-    std::size_t end = startOf(i + 1);
-    if (i + 1 < starts_.size() || trailingBreak()) {
-        end -= kBreak.size();
-    }
-    return std::string_view(text_).substr(begin, end - begin);
-}
-
-std::string_view LineList::line(std::size_t i) const {
-    return fullLine(i).substr(0, kReadLimit);
+    });
 }
 
 bool LineList::trailingBreak() const {
@@ -315,9 +323,8 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     std::string out;
     std::size_t chunkSize = std::size_t{1} << 20;
     if (S_ISREG(st.st_mode)) {
-        // Room for LF-only breaks to grow to CR LF, and for the page frame later.
         const auto size = static_cast<std::size_t>(st.st_size);
-        out.reserve(std::min(size + size / 16 + 4096, capacity + 4096));
+        out.reserve(roomForPage(std::min(size, capacity)));
         adviseLargeBuffer(out.data(), out.capacity());
         // A small report needs no large read buffer; one byte more sees the end at once.
         chunkSize = std::clamp<std::size_t>(size + 1, 4096, chunkSize);
@@ -366,8 +373,14 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     const std::size_t mark = head.starts_with(markOf(loaded.read)) ? markOf(loaded.read).size() : 0;
     const bool guessing = loaded.read == Reading::Guess;
 
+    std::vector<Offset> starts;
+    if (S_ISREG(st.st_mode)) {
+        starts.reserve(static_cast<std::size_t>(st.st_size) / 48 + 1);
+        adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(Offset));
+    }
+    starts.push_back(0);
     Utf8Check check;
-    BreakNormalizer normalizer(out, guessing ? &check : nullptr, mark);
+    BreakNormalizer normalizer(out, guessing ? &check : nullptr, mark, &starts);
     std::optional<Utf16Decoder> utf16;
     if (loaded.read == Reading::Utf16LE || loaded.read == Reading::Utf16BE) {
         utf16.emplace(loaded.read == Reading::Utf16BE);
@@ -433,8 +446,12 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
             loaded.why = check.sawMultiByte() ? Loaded::Why::ValidUtf8 : Loaded::Why::Ascii;
         }
     }
+    if (out.empty()) {
+        starts.clear();
+    }
     text_ = std::move(out);
-    indexed_ = false;
+    starts_ = std::move(starts);
+    indexed_ = true;
     encoding_ = loaded.read == Reading::Windows1252 ? Encoding::Windows1252 : Encoding::Utf8;
     return loaded;
 }

@@ -30,9 +30,17 @@ class LineList {
 
     std::size_t count() const { return index().size(); }
     // Line i without its break, cut to kReadLimit bytes. Requires i < count().
-    std::string_view line(std::size_t i) const;
-    // The whole line, however long. Requires i < count().
-    std::string_view fullLine(std::size_t i) const;
+    std::string_view line(std::size_t i) const { return fullLine(i).substr(0, kReadLimit); }
+    // The whole line, however long. Requires i < count(). Read for every line of a
+    // report when headings are removed: kept here, where the compiler sees it.
+    std::string_view fullLine(std::size_t i) const {
+        const std::size_t begin = index()[i];
+        std::size_t end = startOf(i + 1);
+        if (i + 1 < starts_.size() || trailingBreak()) {
+            end -= 2; // the CR LF
+        }
+        return std::string_view(text_).substr(begin, end - begin);
+    }
 
     void insert(std::size_t i, std::string_view s);
     void append(std::string_view s) { insert(count(), s); }
@@ -77,8 +85,7 @@ class LineList {
     std::size_t startOf(std::size_t i) const {
         return i < index().size() ? starts_[i] : text_.size();
     }
-    // The line index is built when first needed: a page that is only wrapped and
-    // written never pays for it.
+    // Loading indexes the lines as it reads them; other text is indexed when first needed.
     using Offset = std::uint32_t; // halves the index of a report of short lines
     const std::vector<Offset>& index() const {
         if (!indexed_) {
@@ -93,6 +100,11 @@ class LineList {
     mutable bool indexed_ = true;
     Encoding encoding_ = Encoding::Windows1252;
 };
+
+// The room to give a report's text of `size` bytes that may become a page in place: LF-only
+// breaks growing to CR LF, the classic frame and a few escapes all fit, so a large report
+// is not moved again on the way.
+std::size_t roomForPage(std::size_t size);
 
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
 // CR LF; stops at the first NUL. Read as Windows-1252: nothing else changes.

@@ -2,6 +2,7 @@
 
 #include "report/Cp1252.h"
 #include "report/Errors.h"
+#include "report/Scan.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,23 +47,66 @@ constexpr std::array<std::string_view, 256> kEntity = [] {
     t['&'] = "&amp;";
     t['<'] = "&lt;";
     t['>'] = "&gt;";
+    t['"'] = "&quot;";
     return t;
 }();
 
-// How many bytes each byte grows by when escaped; a plain table keeps the count loop
-// simple enough for the compiler to vectorise.
-constexpr std::array<unsigned char, 256> kGrowth = [] {
-    std::array<unsigned char, 256> t{};
-    for (std::size_t c = 0; c < t.size(); ++c) {
-        t[c] = static_cast<unsigned char>(kEntity[c].empty() ? 0 : kEntity[c].size() - 1);
+// How a page shows the report's text: which bytes it escapes and what its letters become.
+enum class Escaping {
+    Bytes,      // &, < and >; every other byte as it stands (a Windows-1252 page)
+    References, // &, < and >; UTF-8 letters from U+0080 up as decimal references
+    Utf8,       // &, < and >; the text as UTF-8 from the report's encoding
+    Utf8Quotes, // as Utf8, and " too, for text a frame may put in an attribute
+};
+
+// Writes text escaped to `out`, stretch by stretch: the bytes that need a change are
+// rare, so each stretch between them goes out whole.
+void escapeTo(std::string_view text, Escaping how, Encoding encoding, const PageOutput& out) {
+    const bool high = how != Escaping::Bytes;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::string letter;
+    while (p != end) {
+        const char* stop = how == Escaping::Utf8Quotes ? findAny<'&', '<', '>', '"'>(p, end, high)
+                                                       : findAny<'&', '<', '>'>(p, end, high);
+        if (stop != p) {
+            out(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        }
+        if (stop == end) {
+            break;
+        }
+        const auto b = static_cast<unsigned char>(*stop);
+        if (b < 0x80) {
+            out(kEntity[b]);
+            p = stop + 1;
+            continue;
+        }
+        letter.clear();
+        if (encoding == Encoding::Windows1252) {
+            // Only a UTF-8 page stops at these: the classic page keeps the byte.
+            appendUtf8(letter, cp1252ToUnicode(b));
+            p = stop + 1;
+        } else {
+            const Utf8Char c =
+                decodeUtf8(std::string_view(stop, static_cast<std::size_t>(end - stop)));
+            if (how == Escaping::References) {
+                letter = "&#" + std::to_string(static_cast<std::uint32_t>(c.ch)) + ";";
+            } else {
+                appendUtf8(letter, c.ch);
+            }
+            p = stop + c.length;
+        }
+        out(letter);
     }
-    return t;
-}();
+}
 
+// The escaped size of a Windows-1252 text, which only &, < and > make longer.
 std::size_t escapedSize(std::string_view text) {
     std::size_t size = text.size();
-    for (const char c : text) {
-        size += kGrowth[static_cast<unsigned char>(c)];
+    const char* const end = text.data() + text.size();
+    for (const char* p = findAny<'&', '<', '>'>(text.data(), end); p != end;
+         p = findAny<'&', '<', '>'>(p + 1, end)) {
+        size += kEntity[static_cast<unsigned char>(*p)].size() - 1;
     }
     return size;
 }
@@ -70,81 +114,77 @@ std::size_t escapedSize(std::string_view text) {
 // Writes the escaped text so that it ends just before `end`, working from the back:
 // the escaped text is never shorter, so it can overwrite its own source in place.
 void escapeBackwards(const char* src, std::size_t size, char* end) {
-    std::size_t i = size;
-    while (i > 0) {
-        std::size_t run = i;
-        while (run > 0 && kGrowth[static_cast<unsigned char>(src[run - 1])] == 0) {
-            --run;
-        }
-        end -= i - run;
-        std::memmove(end, src + run, i - run);
-        if (run == 0) {
+    const char* stretchEnd = src + size;
+    while (stretchEnd != src) {
+        const char* hit = findLastAny<'&', '<', '>'>(src, stretchEnd);
+        const char* stretch = hit ? hit + 1 : src;
+        const auto length = static_cast<std::size_t>(stretchEnd - stretch);
+        end -= length;
+        std::memmove(end, stretch, length);
+        if (!hit) {
             break;
         }
-        const std::string_view e = kEntity[static_cast<unsigned char>(src[run - 1])];
+        const std::string_view e = kEntity[static_cast<unsigned char>(*hit)];
         end -= e.size();
         std::memcpy(end, e.data(), e.size());
-        i = run - 1;
+        stretchEnd = hit;
     }
 }
 
-std::string escapeUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t run = i;
-        while (run < text.size() && kGrowth[static_cast<unsigned char>(text[run])] == 0 &&
-               static_cast<unsigned char>(text[run]) < 0x80) {
-            ++run;
-        }
-        out.append(text.substr(i, run - i));
-        if (run == text.size()) {
-            break;
-        }
-        const auto b = static_cast<unsigned char>(text[run]);
-        if (b < 0x80) {
-            out += kEntity[b];
-            i = run + 1;
-            continue;
-        }
-        const Utf8Char c = decodeUtf8(text.substr(run));
-        out += "&#";
-        out += std::to_string(static_cast<std::uint32_t>(c.ch));
-        out += ';';
-        i = run + c.length;
+void putOpening(const PageOutput& out) {
+    for (const std::string_view line : kPageOpening) {
+        out(line);
+        out(kBreak);
     }
-    return out;
+}
+
+// Appended lines follow a final break, or bring their own break before them.
+void putClosing(bool endsWithBreak, const PageOutput& out) {
+    for (const std::string_view line : kPageClosing) {
+        if (endsWithBreak) {
+            out(line);
+            out(kBreak);
+        } else {
+            out(kBreak);
+            out(line);
+        }
+    }
+}
+
+bool endsWithBreak(const LineList& report) {
+    return report.text().empty() || report.trailingBreak();
 }
 
 } // namespace
 
 std::string escapeHtml(std::string_view text, Encoding encoding) {
-    if (encoding == Encoding::Utf8) {
-        return escapeUtf8(text);
-    }
-    std::string out(escapedSize(text), '\0');
-    escapeBackwards(text.data(), text.size(), out.data() + out.size());
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    escapeTo(text, encoding == Encoding::Utf8 ? Escaping::References : Escaping::Bytes, encoding,
+             [&out](std::string_view bytes) { out += bytes; });
     return out;
 }
 
+void WritePage(const LineList& report, const PageOutput& out) {
+    putOpening(out);
+    const Encoding encoding = report.encoding();
+    escapeTo(report.text(), encoding == Encoding::Utf8 ? Escaping::References : Escaping::Bytes,
+             encoding, out);
+    putClosing(endsWithBreak(report), out);
+}
+
 void WrapPage(LineList& report) {
-    // Appended lines follow a final break, or bring their own break before them.
-    const bool endsWithBreak = report.text().empty() || report.trailingBreak();
+    const bool breakAtEnd = endsWithBreak(report);
     const Encoding encoding = report.encoding();
     std::string page = report.takeText();
     const std::size_t size = page.size();
     std::size_t opening = 0;
-    for (const std::string_view line : kPageOpening) {
-        opening += line.size() + kBreak.size();
-    }
+    putOpening([&opening](std::string_view bytes) { opening += bytes.size(); });
     std::size_t closing = 0;
-    for (const std::string_view line : kPageClosing) {
-        closing += line.size() + kBreak.size();
-    }
+    putClosing(breakAtEnd, [&closing](std::string_view bytes) { closing += bytes.size(); });
     std::size_t body = 0;
     if (encoding == Encoding::Utf8) {
-        const std::string escaped = escapeUtf8(page);
+        const std::string escaped = escapeHtml(page, encoding);
         body = escaped.size();
         page.resize(opening + body + closing);
         std::memcpy(page.data() + opening, escaped.data(), body);
@@ -157,27 +197,14 @@ void WrapPage(LineList& report) {
             escapeBackwards(page.data(), size, page.data() + opening + body);
         }
     }
-    char* data = page.data();
-
-    char* at = data;
-    auto put = [&at](std::string_view bytes) {
+    char* at = page.data();
+    const PageOutput put = [&at](std::string_view bytes) {
         std::memcpy(at, bytes.data(), bytes.size());
         at += bytes.size();
     };
-    for (const std::string_view line : kPageOpening) {
-        put(line);
-        put(kBreak);
-    }
-    at = data + opening + body;
-    for (const std::string_view line : kPageClosing) {
-        if (endsWithBreak) {
-            put(line);
-            put(kBreak);
-        } else {
-            put(kBreak);
-            put(line);
-        }
-    }
+    putOpening(put);
+    at = page.data() + opening + body;
+    putClosing(breakAtEnd, put);
     report.setText(std::move(page));
 }
 
@@ -204,40 +231,6 @@ constexpr std::string_view kModernFrame =
     "{{report}}</pre>\r\n"
     "</body>\r\n"
     "</html>\r\n";
-
-// Text in the report's encoding as UTF-8 with &, < and > as entities (and " too where
-// a publisher's frame may put the text in an attribute). A byte that is not UTF-8 in a
-// UTF-8 report becomes U+FFFD, so the page is UTF-8 throughout.
-void appendEscapedUtf8(std::string& out, std::string_view text, Encoding encoding, bool quotes) {
-    out.reserve(out.size() + text.size() + text.size() / 8);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t run = i;
-        while (run < text.size() && kGrowth[static_cast<unsigned char>(text[run])] == 0 &&
-               static_cast<unsigned char>(text[run]) < 0x80 && (!quotes || text[run] != '"')) {
-            ++run;
-        }
-        out.append(text.substr(i, run - i));
-        if (run == text.size()) {
-            break;
-        }
-        const auto b = static_cast<unsigned char>(text[run]);
-        if (b == '"') {
-            out += "&quot;";
-            i = run + 1;
-        } else if (b < 0x80) {
-            out += kEntity[b];
-            i = run + 1;
-        } else if (encoding == Encoding::Windows1252) {
-            appendUtf8(out, cp1252ToUnicode(b));
-            i = run + 1;
-        } else {
-            const Utf8Char c = decodeUtf8(text.substr(run));
-            appendUtf8(out, c.ch);
-            i = run + c.length;
-        }
-    }
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\v';
@@ -322,24 +315,30 @@ const PageTemplate& PageTemplate::modern() {
     return frame;
 }
 
-std::string PageTemplate::fill(const LineList& report, std::string_view title) const {
-    std::string page;
+void PageTemplate::write(const LineList& report, std::string_view title,
+                         const PageOutput& out) const {
     for (const Piece& piece : pieces_) {
         switch (piece.place) {
         case Place::Text:
-            page += piece.text;
+            out(piece.text);
             break;
         case Place::Title:
-            appendEscapedUtf8(page, title, Encoding::Utf8, true);
+            escapeTo(title, Escaping::Utf8Quotes, Encoding::Utf8, out);
             break;
         case Place::Report:
-            appendEscapedUtf8(page, report.text(), report.encoding(), false);
+            escapeTo(report.text(), Escaping::Utf8, report.encoding(), out);
             break;
         case Place::Charset:
-            page += "utf-8";
+            out("utf-8");
             break;
         }
     }
+}
+
+std::string PageTemplate::fill(const LineList& report, std::string_view title) const {
+    std::string page;
+    page.reserve(report.text().size() + report.text().size() / 8 + 4096);
+    write(report, title, [&page](std::string_view bytes) { page += bytes; });
     return page;
 }
 

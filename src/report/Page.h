@@ -3,6 +3,7 @@
 #include "report/LineList.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ extern const std::array<std::string_view, 7> kPageClosing;
 // UTF-8 character from U+0080 up becomes a decimal character reference, which every
 // browser shows right whatever the charset (a byte that is not UTF-8 gives U+FFFD's).
 std::string escapeHtml(std::string_view text, Encoding encoding = Encoding::Windows1252);
+
+// Where a page goes as it is made: its bytes, piece by piece and in order.
+using PageOutput = std::function<void(std::string_view)>;
+
+// Writes the report's page as WrapPage makes it, piece by piece, leaving the report as it
+// is: a large report's page need never be whole in memory.
+void WritePage(const LineList& report, const PageOutput& out);
 
 // Puts the page frame around the report in place: the fourteen opening lines above it,
 // the seven closing lines appended, the report's own text escaped in its encoding. The frame joins
@@ -40,6 +48,8 @@ class PageTemplate {
 
     // The page of the report under a title (UTF-8, escaped here).
     std::string fill(const LineList& report, std::string_view title) const;
+    // The same page, written piece by piece.
+    void write(const LineList& report, std::string_view title, const PageOutput& out) const;
 
   private:
     enum class Place { Text, Title, Report, Charset };

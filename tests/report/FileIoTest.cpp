@@ -274,3 +274,50 @@ TEST(Save, WritingToAFullDeviceIsAWriteError) {
     }
     ::close(fd);
 }
+
+TEST(Save, APageWrittenInPiecesArrivesWholeAndInOrder) {
+    // Pieces smaller than a block gather; larger ones go straight, in steps.
+    std::string expected;
+    const std::vector<std::size_t> sizes = {1, 3, 70000, 0, 300000, 9u << 20, 5, 262144, 2};
+    TempDir dir;
+    report::writeFileAtomically(dir.file("p.html"), [&](report::BlockWriter& out) {
+        char fill = 'a';
+        for (const std::size_t size : sizes) {
+            const std::string piece(size, fill++);
+            out.put(piece);
+            expected += piece;
+        }
+    });
+    EXPECT_TRUE(readFile(dir.file("p.html")) == expected);
+}
+
+TEST(Save, AWrittenPageIsInPlaceOnlyOnceFinished) {
+    TempDir dir;
+    const std::string old = dir.write("old.html", "old");
+    const auto write = [](std::string text) {
+        return [text](report::BlockWriter& out) { out.put(text); };
+    };
+    {
+        auto unfinished = report::PendingFile::write(old, write("never"));
+        auto fresh = report::PendingFile::write(dir.file("new.html"), write("lost"));
+        EXPECT_EQ(readFile(old), "old");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.html")));
+    }
+    EXPECT_EQ(readFile(old), "old");
+    EXPECT_EQ(entriesIn(dir), 1u) << "an unfinished page left a file behind";
+
+    auto replacing = report::PendingFile::write(old, write("new"));
+    auto fresh = report::PendingFile::write(dir.file("new.html"), write("fresh"));
+    auto moved = std::move(fresh);
+    replacing.finish();
+    moved.finish(false);
+    report::syncFolder(moved.folder());
+    EXPECT_EQ(readFile(old), "new");
+    EXPECT_EQ(readFile(dir.file("new.html")), "fresh");
+    EXPECT_EQ(entriesIn(dir), 2u);
+    // Not replacing: a page that appeared meanwhile stays.
+    auto refused = report::PendingFile::write(dir.file("late.html"), write("mine"), false);
+    dir.write("late.html", "theirs");
+    EXPECT_THROW(refused.finish(), report::EFCreateError);
+    EXPECT_EQ(readFile(dir.file("late.html")), "theirs");
+}

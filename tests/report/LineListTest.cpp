@@ -209,3 +209,39 @@ TEST(LineList, CapacityIsMeasuredOnTheConvertedText) {
     l.loadFromFile(dir.write("n.rpt", std::string("ab\0", 3) + std::string(100, 'x')), 2);
     EXPECT_EQ(l.text(), "ab");
 }
+
+TEST(LineList, LoadingIndexesTheLinesAsReadingTheTextWould) {
+    // Loading notes where each line starts as it reads; the text set afresh is indexed
+    // by a scan of its own. Both must give the same lines.
+    std::vector<std::string> inputs = {
+        "",
+        "\n",
+        "\r",
+        "\r\n",
+        "A",
+        "A\n",
+        "A\r\nB",
+        "A\n\rB\r",
+        "\n\n\nA\n\n",
+        std::string("A\nB\0C\nD", 7),
+        std::string("A\r\0", 3),
+        "\xEF\xBB\xBF"
+        "A\nB",
+        "\xFF\xFE" + std::string("A\0\n\0B\0", 6),
+    };
+    std::string longLines;
+    for (std::size_t n = 0; n < 70; ++n) {
+        longLines += std::string(n, 'x') + (n % 3 == 0 ? "\r" : n % 3 == 1 ? "\n" : "\r\n");
+    }
+    inputs.push_back(longLines);
+    std::string chunks((1u << 20) - 1, 'a'); // a CR LF split between two reads
+    inputs.push_back(chunks + "\r\nb\nc");
+    TempDir dir;
+    for (const auto& bytes : inputs) {
+        LineList loaded;
+        loaded.loadFromFile(dir.write("r.rpt", bytes));
+        const LineList scanned(loaded.text());
+        EXPECT_EQ(loaded.count(), scanned.count()) << testing::PrintToString(bytes.substr(0, 40));
+        EXPECT_EQ(linesOf(loaded), linesOf(scanned));
+    }
+}

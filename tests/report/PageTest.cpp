@@ -259,3 +259,38 @@ TEST(DefaultPageName, ReplacesTheFileNamesExtension) {
         EXPECT_EQ(DefaultPageName(path), page) << path;
     }
 }
+
+TEST(WritePage, WritesPieceByPieceWhatWrappingPutsInPlace) {
+    // Markup and letters at every place in and around the sixteen-byte blocks the scans
+    // take, at the start and the end of the text, and with and without a final break.
+    std::vector<std::pair<std::string, report::Encoding>> reports = {
+        {"", report::Encoding::Windows1252},
+        {"&", report::Encoding::Windows1252},
+        {"<b>Ann & Bo</b>\r\n", report::Encoding::Windows1252},
+        {"Z\xC3\xBCrich & \xFF <\xE2\x82\xAC>\r\n\xF0\x9F\x98\x80", report::Encoding::Utf8},
+        {"Ren\xE9 O\x92 & <x>\r\n", report::Encoding::Windows1252},
+    };
+    const std::string plain(40, 'a');
+    for (const std::string mark : {"&", "<", ">", "\"", "\xC3\xA9", "\xE9"}) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + mark + plain.substr(at);
+            reports.emplace_back(text + "\r\n", report::Encoding::Windows1252);
+            reports.emplace_back(text, report::Encoding::Utf8);
+        }
+    }
+    const auto frame = report::PageTemplate::parse("<t a=\"{{title}}\">{{report}}</t>", "f");
+    for (const auto& [text, encoding] : reports) {
+        const LineList report(text, encoding);
+        std::string written;
+        const report::PageOutput out = [&](std::string_view bytes) { written += bytes; };
+        report::WritePage(report, out);
+        LineList wrapped = report;
+        WrapPage(wrapped);
+        EXPECT_EQ(written, wrapped.text()) << testing::PrintToString(text);
+
+        written.clear();
+        frame.write(report, text, out);
+        EXPECT_EQ(written, frame.fill(report, text)) << testing::PrintToString(text);
+        EXPECT_EQ(report.text(), text) << "writing a page leaves the report as it is";
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace report {
+
+// Scans for the few bytes that matter in a report (breaks, NUL, markup), which are rare
+// among its letters: sixteen bytes are tested at once where the processor can.
+
+// The first byte in [p, end) that is one of Cs, or with `high` from 0x80 up; else end.
+template <char... Cs>
+inline const char* findAny(const char* p, const char* end, bool high = false) {
+#if defined(__SSE2__)
+    const int highMask = high ? 0xFFFF : 0;
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
+        const int mask = _mm_movemask_epi8(hit) | (_mm_movemask_epi8(v) & highMask);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (((b == static_cast<unsigned char>(Cs)) || ...) || (high && b >= 0x80)) {
+            return p;
+        }
+    }
+    return end;
+}
+
+// The last byte in [begin, end) that is one of Cs, or nullptr when there is none.
+template <char... Cs> inline const char* findLastAny(const char* begin, const char* end) {
+#if defined(__SSE2__)
+    while (end - begin >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) {
+            return end - 16 + (31 - __builtin_clz(static_cast<unsigned>(mask)));
+        }
+        end -= 16;
+    }
+#endif
+    while (end != begin) {
+        --end;
+        const auto b = static_cast<unsigned char>(*end);
+        if (((b == static_cast<unsigned char>(Cs)) || ...)) {
+            return end;
+        }
+    }
+    return nullptr;
+}
+
+// Calls f with the offset of each byte C in [p, p + n), in order.
+template <char C, class F> inline void forEachOf(const char* p, std::size_t n, F f) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi8(C);
+    for (; n - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
+        while (mask != 0) {
+            f(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == C) {
+            f(i);
+        }
+    }
+}
+
+} // namespace report
