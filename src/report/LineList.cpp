@@ -2,6 +2,7 @@
 
 #include "report/Errors.h"
 #include "report/FileIo.h"
+#include "report/LineText.h"
 #include "report/Scan.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 namespace report {
 
 namespace {
-
-constexpr std::string_view kBreak = "\r\n";
 
 // Turns a stream of raw bytes into CR LF text, chunk by chunk, so that a CR at the end
 // of one chunk still pairs with an LF at the start of the next. Given a check, it shows

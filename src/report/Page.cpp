@@ -2,6 +2,7 @@
 
 #include "report/Cp1252.h"
 #include "report/Errors.h"
+#include "report/LineText.h"
 #include "report/Scan.h"
 
 #include <cstdint>
@@ -39,8 +40,6 @@ const std::array<std::string_view, 7> kPageClosing = {
 };
 
 namespace {
-
-constexpr std::string_view kBreak = "\r\n";
 
 constexpr std::array<std::string_view, 256> kEntity = [] {
     std::array<std::string_view, 256> t{};
@@ -232,15 +231,16 @@ constexpr std::string_view kModernFrame =
     "</body>\r\n"
     "</html>\r\n";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+// A title loses the blanks at its ends, and vertical tabs too.
+bool trimsFromTitle(char c) {
+    return isBlank(c) || c == '\v';
 }
 
 std::string_view trimmed(std::string_view line) {
-    while (!line.empty() && isBlank(line.front())) {
+    while (!line.empty() && trimsFromTitle(line.front())) {
         line.remove_prefix(1);
     }
-    while (!line.empty() && isBlank(line.back())) {
+    while (!line.empty() && trimsFromTitle(line.back())) {
         line.remove_suffix(1);
     }
     return line;
