@@ -18,13 +18,18 @@ struct BenchReportShape {
 };
 
 inline std::string makeBenchReport(std::size_t lines, const BenchReportShape& shape = {}) {
-    std::string heading = kBenchHeading;
-    if (shape.race != 0) {
-        heading.insert(heading.find("\r\n"), " - RACE " + std::to_string(shape.race));
-    }
+    // Built by appending: inserting into the string trips a false GCC 12 -Wrestrict.
+    std::string heading;
     if (shape.formFeed) {
-        heading.insert(0, "\f");
+        heading += '\f';
     }
+    const std::size_t titleEnd = kBenchHeading.find("\r\n");
+    heading.append(kBenchHeading, 0, titleEnd);
+    if (shape.race != 0) {
+        heading += " - RACE ";
+        heading += std::to_string(shape.race);
+    }
+    heading.append(kBenchHeading, titleEnd);
     std::string text;
     text.reserve(lines * 62);
     char row[96];

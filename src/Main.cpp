@@ -402,22 +402,23 @@ void TmainF::FileSaveAsExecute() {
         if (report::PageWouldReplaceReport(app::toPath(*chosen), input)) {
             throw report::ReportError("The page cannot replace the report " + app::toPath(*chosen));
         }
-        // The frame goes around a copy: when the page cannot be written the report stays
-        // as it was, and the next Save As frames it once. The copy has room for the frame
-        // and a few escapes, so wrapping it in place need not move a large report again.
-        const std::string& text = report_.text();
-        std::string copy;
-        copy.reserve(report::roomForPage(text.size()));
-        copy = text;
-        report::LineList page(std::move(copy), report_.encoding());
+        // The page goes out as it is made, straight from the report's text, as rpt2html
+        // writes it: when the page cannot be written the report stays as it was, and the
+        // next Save As frames it once.
+        std::optional<report::PageTemplate> frame;
+        std::string title;
         if (SaveDialog1->selectedNameFilter() == kPhonePageFilter) {
-            const report::LineList heading(headerText(), report_.encoding());
-            report::WrapPage(page, report::PageTemplate::modern(),
-                             report::PageTitle(heading, report_));
-        } else {
-            report::WrapPage(page);
+            frame = report::PageTemplate::modern();
+            title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
         }
-        page.saveToFile(app::toPath(*chosen));
+        report::PendingFile::write(app::toPath(*chosen), [&](report::BlockWriter& out) {
+            const report::PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
+            if (frame) {
+                frame->write(report_, title, put);
+            } else {
+                report::WritePage(report_, put);
+            }
+        }).finish();
         setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
         report_.clear();
         showReport();
