@@ -405,20 +405,16 @@ void TmainF::FileSaveAsExecute() {
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
         // next Save As frames it once.
-        std::optional<report::PageTemplate> frame;
+        const report::PageTemplate* frame = nullptr;
         std::string title;
         if (SaveDialog1->selectedNameFilter() == kPhonePageFilter) {
-            frame = report::PageTemplate::modern();
+            frame = &report::PageTemplate::modern();
             title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
         }
-        report::PendingFile::write(app::toPath(*chosen), [&](report::BlockWriter& out) {
-            const report::PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
-            if (frame) {
-                frame->write(report_, title, put);
-            } else {
-                report::WritePage(report_, put);
-            }
-        }).finish();
+        report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
+            report::WritePage(report_, frame, title,
+                              [&out](std::string_view bytes) { out.put(bytes); });
+        });
         setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
         report_.clear();
         showReport();

@@ -225,12 +225,8 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
                                                    rep);
     }
     const auto writePage = [&](report::BlockWriter& out) {
-        const report::PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
-        if (settings.frame) {
-            settings.frame->write(rep, title, put);
-        } else {
-            report::WritePage(rep, put);
-        }
+        report::WritePage(rep, settings.frame ? &*settings.frame : nullptr, title,
+                          [&out](std::string_view bytes) { out.put(bytes); });
     };
     if (toStdout) {
         const std::string name = "standard output";

@@ -172,6 +172,15 @@ void WritePage(const LineList& report, const PageOutput& out) {
     putClosing(endsWithBreak(report), out);
 }
 
+void WritePage(const LineList& report, const PageTemplate* frame, std::string_view title,
+               const PageOutput& out) {
+    if (frame) {
+        frame->write(report, title, out);
+    } else {
+        WritePage(report, out);
+    }
+}
+
 void WrapPage(LineList& report) {
     const bool breakAtEnd = endsWithBreak(report);
     const Encoding encoding = report.encoding();

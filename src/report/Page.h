@@ -26,6 +26,13 @@ using PageOutput = std::function<void(std::string_view)>;
 // is: a large report's page need never be whole in memory.
 void WritePage(const LineList& report, const PageOutput& out);
 
+class PageTemplate;
+
+// The page of the report in `frame` under `title`, or with no frame the classic page, as
+// WritePage writes it: the one choice both the window and rpt2html make.
+void WritePage(const LineList& report, const PageTemplate* frame, std::string_view title,
+               const PageOutput& out);
+
 // Puts the page frame around the report in place: the fourteen opening lines above it,
 // the seven closing lines appended, the report's own text escaped in its encoding. The frame joins
 // the report as inserting and appending lines would, so a report without a final break gives a page
