@@ -33,6 +33,11 @@ class UniqueFd {
     int fd_ = -1;
 };
 
+// Opens a report that can be read to its end without waiting: a regular file. A named
+// pipe waits for its writer and a terminal for its user, so anything else is refused
+// (EFOpenError saying why), and the refusal itself never waits.
+UniqueFd openRegularFile(const std::string& path);
+
 // Opens /dev/null on any of standard input, output and error that is closed, so that
 // no file the program opens later takes their place and receives its messages. Call
 // first thing in main.
