@@ -11,6 +11,7 @@
 
 #include "ViewSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/PageModel.h"
 
 #include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
@@ -136,8 +137,7 @@ std::string corePage(const std::string& reportBytes, const std::string& header, 
     for (int i = 0; i < runs; ++i) {
         report::DeleteHeaders(r, h);
     }
-    report::WrapPage(r);
-    return r.text();
+    return classicPageModel(r);
 }
 
 struct Snapshot {
@@ -987,9 +987,9 @@ class WindowTest : public QObject {
 
         w.answers = {path("crete.html")};
         w.FileSaveAsExecute();
-        report::WrapPage(expected);
-        QCOMPARE(readBytes(path("crete.html")), expected.text());
-        QVERIFY(expected.text().find("CR&#202;TES") != std::string::npos);
+        const std::string page = classicPageModel(expected);
+        QCOMPARE(readBytes(path("crete.html")), page);
+        QVERIFY(page.find("CR&#202;TES") != std::string::npos);
     }
 
     // One character, one column: a place in a UTF-8 line is a character's first byte,
@@ -1091,9 +1091,11 @@ class WindowTest : public QObject {
         w.FileSaveAsExecute();
         report::LineList expected(report::normalizeBreaks(bytes));
         report::DeleteHeaders(expected, report::LineList(kHeading));
-        report::WrapPage(expected, report::PageTemplate::modern(), "HARBOR LIGHTS 10K");
-        QCOMPARE(readBytes(path("phones.html")), expected.text());
-        QVERIFY(expected.text().find("Ren\xC3\xA9") != std::string::npos);
+        // Page 1 prints the heading first, and Find keeps those lines in view.
+        const std::string page = framedPage(report::PageTemplate::modern(), expected,
+                                            "HARBOR LIGHTS 10K", report::LineSpan{0, 3});
+        QCOMPARE(readBytes(path("phones.html")), page);
+        QVERIFY(page.find("Ren\xC3\xA9") != std::string::npos);
         QVERIFY(w.errors.isEmpty());
     }
 
