@@ -449,15 +449,14 @@ void MainWindow::saveAs() {
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
         // next Save As frames it once.
-        const report::PageTemplate* frame = nullptr;
-        std::string title;
+        const report::LineList heading(headerText(), report_.encoding());
+        report::PageSettings page;
+        page.heading = &heading;
         if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
-            frame = &report::PageTemplate::modern();
-            title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
+            page.frame = &report::PageTemplate::modern();
         }
         report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
-            report::WritePage(report_, frame, title,
-                              [&out](std::string_view bytes) { out.put(bytes); });
+            report::WritePage(report_, page, out);
         });
         setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();

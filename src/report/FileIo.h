@@ -47,6 +47,11 @@ void secureStandardDescriptors();
 // a report-sized buffer otherwise costs tens of thousands of page faults.
 void adviseLargeBuffer(void* data, std::size_t bytes);
 
+// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
+// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
+// EISDIR).
+std::string readFileUpTo(const std::string& path, std::size_t limit);
+
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.
 void writeAll(int fd, std::string_view data, const std::string& name);
 
