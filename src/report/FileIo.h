@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,17 @@ class BlockWriter {
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
 bool PageWouldReplaceReport(const std::string& page, const std::string& report);
+// The same for a report read from the open descriptor `fd` (standard input).
+bool PageWouldReplaceInput(const std::string& page, int fd);
+
+// Which file a path names, for telling two names of one file apart; nothing when the
+// file does not exist.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
 
 // Replaces (or creates) the file at path with data so that a failure at any point
 // leaves the old file as it was and no partial file behind; where the file system
