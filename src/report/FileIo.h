@@ -34,6 +34,11 @@ class UniqueFd {
     int fd_ = -1;
 };
 
+// Opens a report that can be read to its end without waiting: a regular file. A named
+// pipe waits for its writer and a terminal for its user, so anything else is refused
+// (EFOpenError saying why), and the refusal itself never waits.
+UniqueFd openRegularFile(const std::string& path);
+
 // Opens /dev/null on any of standard input, output and error that is closed, so that
 // no file the program opens later takes their place and receives its messages. Call
 // first thing in main.
@@ -42,6 +47,11 @@ void secureStandardDescriptors();
 // Asks the system to back a large buffer with huge pages before it is first touched:
 // a report-sized buffer otherwise costs tens of thousands of page faults.
 void adviseLargeBuffer(void* data, std::size_t bytes);
+
+// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
+// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
+// EISDIR).
+std::string readFileUpTo(const std::string& path, std::size_t limit);
 
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.
 void writeAll(int fd, std::string_view data, const std::string& name);
