@@ -5,6 +5,7 @@
 #include "app/ErrorText.h"
 
 #include "report/FileIo.h"
+#include "report/Printable.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,7 +67,8 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("[REPORT]"));
         // A usage error goes to standard error with the usage, as any command's does.
         auto usageError = [&parser](const QString& message) {
-            std::fprintf(stderr, "talvora2html: %s\n\n%s", qPrintable(message),
+            std::fprintf(stderr, "talvora2html: %s\n\n%s",
+                         report::printable(message.toLocal8Bit().toStdString()).c_str(),
                          qPrintable(parser.helpText()));
             return 2;
         };
