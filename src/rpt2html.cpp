@@ -247,8 +247,13 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
     }
     if (args.headerFileOpt->count() > 0) {
         try {
+            // Read as a report is, whatever --encoding says of the reports.
             report::LineList heading;
-            heading.loadFromFile(args.headerFile);
+            const report::Loaded loaded = heading.loadFromFile(args.headerFile);
+            if (loaded.nul && !settings.quiet) {
+                cli::say("warning: heading file: " +
+                         report::nulCutMessage(args.headerFile, *loaded.nul));
+            }
             const report::Encoding read = heading.encoding();
             settings.headerFile = cli::Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;

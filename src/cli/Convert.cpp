@@ -1,5 +1,6 @@
 #include "cli/Convert.h"
 
+#include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
 #include "report/FindHeading.h"
 #include "report/LineText.h"
@@ -18,7 +19,7 @@ report::LineList linesOf(const report::LineList& rep, std::size_t first, std::si
     for (std::size_t i = first; i < first + count; ++i) {
         text.append(rep.fullLine(i)).append(report::kBreak);
     }
-    return report::LineList(std::move(text));
+    return report::LineList(std::move(text), rep.encoding());
 }
 
 report::LineList headerFromLines(const report::LineList& rep, LineRange range,
@@ -87,7 +88,6 @@ std::optional<FoundHeading> removeFoundHeadings(report::LineList& rep,
     }
     report::LineList heading =
         linesOf(rep, found->copies.front() + found->heading.first, found->heading.count);
-    heading.setEncoding(rep.encoding());
     report::RemoveHeadings(rep, *found);
     return FoundHeading{std::move(heading), found->firstPage};
 }
@@ -186,7 +186,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     std::optional<report::LineList> header;
     std::optional<FoundHeading> found; // the heading --auto-header removed
     if (settings.headerFile) {
-        header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
+        const Settings::Text& file = *settings.headerFile;
+        header.emplace(report::recodeText(file.bytes, file.encoding, rep.encoding()),
+                       rep.encoding());
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {
@@ -209,6 +211,14 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     report::PageSettings page;
     page.frame = settings.frame ? &*settings.frame : nullptr;
     page.title = settings.title;
+    if (!page.title && settings.frame && settings.headerFile) {
+        // From the heading file's own letters, which the report's encoding may not hold.
+        const report::LineList own(settings.headerFile->bytes, settings.headerFile->encoding);
+        if (std::string title = report::PageTitle(own, report::LineList({}, own.encoding()));
+            !title.empty()) {
+            page.title = std::move(title);
+        }
+    }
     page.heading = header ? &*header : found ? &found->lines : nullptr;
     if (found) {
         page.firstHeading = found->firstPage;

@@ -32,7 +32,7 @@ std::optional<LineRange> parseRange(std::string_view text);
 // What every report of one run is converted with.
 struct Settings {
     // A heading file's text, kept as bytes: each report builds its own line list from it,
-    // so the threads share nothing that changes when read.
+    // in the report's own encoding, so the threads share nothing that changes when read.
     struct Text {
         std::string bytes;
         report::Encoding encoding;
