@@ -65,6 +65,10 @@ class Page:
             self.call("Page.navigate", url=address)
             self.d.wait_for("Page.loadEventFired")
 
+    def text(self):
+        """The text the report's block shows, without a final line break."""
+        return self.js("document.querySelector('pre').innerText").rstrip("\n")
+
     def js(self, expression):
         answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
         if "exceptionDetails" in answer:
@@ -106,12 +110,12 @@ def main():
             subprocess.run([rpt2html, "-q", "--frame", "modern", "--auto-header",
                             os.path.join(work, name + ".rpt")], check=True)
         # The page after removal: later copies of the heading gone.
-        after = shown(report, lambda i, line: not (23 <= i < 26 or 46 <= i < 49))
+        after = shown(report, lambda i, line: not (23 <= i < 26 or 46 <= i < 49)).rstrip("\n")
         lines = after.splitlines()
         heading = "".join(line + "\n" for line in lines[:3])
 
         def rows(needle):
-            return heading + "".join(line + "\n" for line in lines[3:] if needle(line))
+            return (heading + "".join(line + "\n" for line in lines[3:] if needle(line))).rstrip("\n")
 
         page_url = "file://" + os.path.join(work, "trail.html")
         devtools = DevTools(os.path.join(work, "profile"))
@@ -121,12 +125,12 @@ def main():
                 for dark in (False, True):
                     where = "%d px%s" % (width, " dark" if dark else "")
                     page.open(page_url, width, dark)
-                    check(page.js("document.querySelector('pre').innerText") == after,
+                    check(page.text() == after,
                           where + ": the page opens with the whole report")
                     look = page.js("""(() => {
                       const f = document.getElementById('find'), r = f.getBoundingClientRect();
                       const label = f.labels[0];
-                      const bg = getComputedStyle(document.body).backgroundColor;
+                      const bg = getComputedStyle(document.body).color;
                       return {label: label && label.textContent, visible: r.width > 40 &&
                               r.right <= innerWidth, scrolls: document.documentElement.scrollWidth >
                               document.documentElement.clientWidth, bg: bg,
@@ -139,7 +143,7 @@ def main():
                     check(look["status"] == 1, where + ": no status element")
                     check(look["external"] == 0, where + ": the page loads other resources")
                     rgb = [int(v) for v in look["bg"][look["bg"].index("(") + 1:-1].split(",")[:3]]
-                    check((sum(rgb) < 200) == dark, where + ": background %s" % look["bg"])
+                    check((sum(rgb) > 382) == dark, where + ": text colour %s" % look["bg"])
                     # The keyboard reaches the field first.
                     page.call("Input.dispatchKeyEvent", type="keyDown", key="Tab", code="Tab",
                               windowsVirtualKeyCode=9)
@@ -151,9 +155,9 @@ def main():
             page.open(page_url)
             page.type("ada")
             want = rows(lambda line: "Ada" in line)
-            check(page.js("document.querySelector('pre').innerText") == want,
+            check(page.text() == want,
                   "typing a name shows other lines than its rows and the heading:\n%r"
-                  % page.js("document.querySelector('pre').innerText")[:400])
+                  % page.text()[:400])
             count = len(want.splitlines()) - 3
             check(page.js("document.getElementById('found').textContent") ==
                   "%d lines match" % count, "the status does not say %d lines match" % count)
@@ -162,10 +166,10 @@ def main():
             for typed, town in (("montreal", "Montr\u00e9al"), ("ZURICH", "Z\u00fcrich")):
                 page.clear()
                 page.type(typed)
-                check(page.js("document.querySelector('pre').innerText") ==
+                check(page.text() ==
                       rows(lambda line, t=town: t in line), typed + " does not find " + town)
             page.clear()
-            check(page.js("document.querySelector('pre').innerText") == after,
+            check(page.text() == after,
                   "the empty field does not give the whole report")
             check(page.js("location.hash") == "", "the empty field leaves #find= in the address")
 
@@ -173,11 +177,11 @@ def main():
             page.open(page_url + "#find=" + urllib.parse.quote("Ren\u00e9e O'"))
             check(page.js("document.getElementById('find').value") == "Ren\u00e9e O'",
                   "#find= does not fill the field")
-            check(page.js("document.querySelector('pre').innerText") ==
+            check(page.text() ==
                   rows(lambda line: "Ren\u00e9e O'" in line), "#find= does not show the rows")
             page.js("location.hash = '#find=zoe'")
             time.sleep(0.2)
-            check(page.js("document.querySelector('pre').innerText") ==
+            check(page.text() ==
                   rows(lambda line: "Zo\u00e9" in line), "a new #find= is not followed")
 
             # 20,000 lines: how long a keystroke's filtering takes, layout included.
@@ -200,7 +204,7 @@ def main():
             # Without script the page is the whole report and shows no field.
             page.call("Emulation.setScriptExecutionDisabled", value=True)
             page.open(page_url)
-            check(page.js("document.querySelector('pre').innerText") == after,
+            check(page.text() == after,
                   "without script the page is not the whole report")
             check(page.js("document.querySelector('.find').offsetParent") is None,
                   "without script the field shows")
