@@ -324,6 +324,8 @@ void MainWindow::setHeaderText(const std::string& bytes) {
 void MainWindow::run(const std::function<void()>& command) {
     try {
         command();
+    } catch (const report::ReportError& e) {
+        showError(app::errorBoxText(e));
     } catch (const std::exception& e) {
         showError(app::errorBoxText(e.what()));
     } catch (...) {
@@ -349,8 +351,10 @@ void MainWindow::loadReport(const QString& path) {
     const app::BusyCursor busy;
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
+    // Only what can be read without waiting: a named pipe would hold the window for ever.
+    const report::UniqueFd file = report::openRegularFile(app::toPath(path));
     report::LineList loaded;
-    const report::Loaded how = loaded.loadFromFile(app::toPath(path), textCapacity_);
+    const report::Loaded how = loaded.loadFromFd(file.get(), app::toPath(path), textCapacity_);
     if (report_.count() > 0) {
         headerArea_->clear();
     }

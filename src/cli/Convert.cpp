@@ -177,6 +177,11 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         throw Failure("the page " + job.page + " is the report itself; choose another with -o",
                       job.page);
     }
+    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, STDIN_FILENO)) {
+        throw Failure("the page " + job.page +
+                          " is the report on standard input; choose another with -o",
+                      job.page);
+    }
     if (!toStdout && !settings.force && ::access(job.page.c_str(), F_OK) == 0) {
         throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }

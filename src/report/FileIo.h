@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ class UniqueFd {
   private:
     int fd_ = -1;
 };
+
+// Opens a report that can be read to its end without waiting: a regular file. A named
+// pipe waits for its writer and a terminal for its user, so anything else is refused
+// (EFOpenError saying why), and the refusal itself never waits.
+UniqueFd openRegularFile(const std::string& path);
 
 // Opens /dev/null on any of standard input, output and error that is closed, so that
 // no file the program opens later takes their place and receives its messages. Call
@@ -79,6 +85,17 @@ class BlockWriter {
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
 bool PageWouldReplaceReport(const std::string& page, const std::string& report);
+// The same for a report read from the open descriptor `fd` (standard input).
+bool PageWouldReplaceInput(const std::string& page, int fd);
+
+// Which file a path names, for telling two names of one file apart; nothing when the
+// file does not exist.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
 
 // Replaces (or creates) the file at path with data so that a failure at any point
 // leaves the old file as it was and no partial file behind; where the file system

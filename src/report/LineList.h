@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,9 +70,15 @@ class LineList {
     Loaded loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity,
                       Reading reading = Reading::Guess);
 
-    // Removes the byte ranges [starts of line first[i], start of line first[i]+n) for
-    // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.
-    void removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n);
+    // Removes whole lines in one pass, the kept text sliding down in place. `next` sets
+    // the next stretch to remove (its first line and how many) and returns false when
+    // none is left; stretches ascend and do not overlap. `taken`, when given, sees each
+    // stretch's bytes (its lines with the breaks the text holds for them) before they are
+    // overwritten. A stretch that ends with the last line of a text without a final break
+    // leaves the break before it, as remove does.
+    void removeLines(const std::function<bool(std::size_t& first, std::size_t& count)>& next,
+                     const std::function<void(std::size_t first, std::size_t count,
+                                              std::string_view bytes)>& taken = {});
 
   private:
     std::size_t startOf(std::size_t i) const {
