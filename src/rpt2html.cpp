@@ -274,7 +274,8 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
 }
 
 int usageError(const std::string& message) {
-    std::cerr << "rpt2html: " << message << '\n' << kUsage << '\n';
+    cli::say(message);
+    cli::writeErr(std::string(kUsage) + "\n");
     return 2;
 }
 
@@ -297,7 +298,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
-        std::cerr << "rpt2html: " << cli::messageFor(e) << '\n';
+        cli::say(cli::messageFor(e));
         return false;
     }
     if (args.headerFileOpt->count() > 0) {
@@ -308,7 +309,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.headerFile = cli::Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
         } catch (const report::ReportError& e) {
-            std::cerr << "rpt2html: heading file: " << cli::messageFor(e) << '\n';
+            cli::say("heading file: " + cli::messageFor(e));
             return false;
         }
     }
@@ -316,8 +317,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
         std::error_code ec;
         std::filesystem::create_directories(args.folder, ec);
         if (ec) {
-            std::cerr << "rpt2html: Cannot create folder " << args.folder << ": " << ec.message()
-                      << '\n';
+            cli::say("Cannot create folder " + args.folder + ": " + ec.message());
             return false;
         }
     }

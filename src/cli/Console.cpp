@@ -1,6 +1,7 @@
 #include "cli/Console.h"
 
 #include "report/FileIo.h"
+#include "report/Printable.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,6 +28,10 @@ void writeErr(const std::string& bytes) {
     }
 }
 
+void say(const std::string& text) {
+    writeErr("rpt2html: " + report::printable(text) + "\n");
+}
+
 std::string messageFor(const report::ReportError& e) {
     return report::describe(e);
 }
@@ -37,7 +42,7 @@ Console::Console(bool progress, std::size_t total)
 void Console::message(const std::string& text) {
     const std::lock_guard lock(mutex_);
     clearLocked();
-    writeErr("rpt2html: " + text + "\n");
+    say(text);
     drawLocked();
 }
 
@@ -70,8 +75,8 @@ void Console::drawLocked() {
     if (!progress_) {
         return;
     }
-    std::string text =
-        "rpt2html: " + std::to_string(done_) + "/" + std::to_string(total_) + " " + current_;
+    std::string text = "rpt2html: " + std::to_string(done_) + "/" + std::to_string(total_) + " " +
+                       report::printable(current_);
     // A line longer than the terminal wraps, and "\r" would then redraw only its end.
     const std::size_t width = terminalWidth() - 1;
     if (text.size() > width) {

@@ -4,6 +4,7 @@
 #include "report/FindHeading.h"
 #include "report/LineText.h"
 #include "report/Page.h"
+#include "report/Printable.h"
 
 #include <charconv>
 #include <unistd.h>
@@ -32,23 +33,6 @@ report::LineList headerFromLines(const report::LineList& rep, LineRange range,
     return linesOf(rep, range.first - 1, range.last - range.first + 1);
 }
 
-// A report line as a terminal can show it: control bytes in caret notation.
-std::string printable(std::string_view line) {
-    std::string out;
-    for (const char c : line) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && c != '\t') {
-            out += '^';
-            out += static_cast<char>(b + 0x40);
-        } else if (b == 0x7f) {
-            out += "^?";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string lineNumbers(report::LineSpan span) {
     const std::string first = std::to_string(span.first + 1);
     return span.count == 1 ? "line " + first
@@ -74,7 +58,7 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     const std::size_t copies = found.copies.size();
     text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
             " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
-            " removed: " + printable(rep.line(page2 + found.heading.first));
+            " removed: " + report::printable(rep.line(page2 + found.heading.first));
     return text;
 }
 

@@ -640,6 +640,9 @@ class WindowTest : public WindowSuite {
             << QByteArray("Cannot open file /") << "Cannot open file /.";
         QTest::newRow("byte above 0x7F") << QByteArray("Cannot open file \xC3\xA9")
                                          << QString::fromUtf8("Cannot open file \xC3\xA9.");
+        QTest::newRow("escape sequence in a name")
+            << QByteArray("Cannot open file \x1b[31mred\nx\x07")
+            << "Cannot open file ^[[31mred^Jx^G.";
         QTest::newRow("empty") << QByteArray() << QString();
     }
 
