@@ -196,9 +196,13 @@ class LiveLines {
 
 } // namespace
 
-std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies) {
+std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies,
+                          std::vector<RemovedCopy>* taken) {
     if (copies) {
         *copies = 0;
+    }
+    if (taken) {
+        taken->clear();
     }
     const std::size_t h = header.count();
     if (h == 0) {
@@ -217,6 +221,18 @@ std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t*
             o += h + 1;
         } else {
             ++o;
+        }
+    }
+    if (taken) {
+        const std::string_view text = report.text();
+        const auto startOf = [&](std::size_t line) {
+            return line < n ? static_cast<std::size_t>(report.fullLine(line).data() - text.data())
+                            : text.size();
+        };
+        taken->reserve(removed.size());
+        for (const std::size_t first : removed) {
+            const std::size_t from = startOf(first);
+            taken->push_back({first, std::string(text.substr(from, startOf(first + h) - from))});
         }
     }
     report.removeBlocks(removed, h);

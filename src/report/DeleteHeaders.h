@@ -3,6 +3,8 @@
 #include "report/LineList.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace report {
 
@@ -17,9 +19,14 @@ constexpr std::size_t kInnerCompareWidth = 75;
 // examined, so a copy right after a removed one waits for the next run. Lines are
 // compared as they read back (the first 4096 bytes), the header's bytes taken as the
 // report's encoding. Returns the header's line count (0: nothing examined); `copies`,
-// when given, receives how many copies went. Runs in one pass, linear in the report's
-// size.
-std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies = nullptr);
+// when given, receives how many copies went, and `taken` each copy's place and bytes.
+// Runs in one pass, linear in the report's size.
+struct RemovedCopy {
+    std::size_t line = 0; // its first line, numbered as the report stood before the run
+    std::string text;     // its lines with their breaks, as they stood
+};
+std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies = nullptr,
+                          std::vector<RemovedCopy>* taken = nullptr);
 
 // The page that running DeleteHeaders again and again until a run removes nothing
 // gives, including the copies that removals join together, in time near-linear in the
