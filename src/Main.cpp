@@ -3,6 +3,7 @@
 #include "app/BusyCursor.h"
 #include "app/CommandBar.h"
 #include "app/ErrorText.h"
+#include "app/Focus.h"
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
 #include "app/PathText.h"
@@ -32,12 +33,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
 const QString TmainF::kPhonePageFilter = QStringLiteral("HTML page for phones (*.html)");
@@ -153,7 +156,9 @@ void TmainF::buildLayout() {
     // line. The header area keeps its height; the report view takes the rest.
     DisplayHeader =
         textArea(client, QRect(8, 0, 705, 185), QStringLiteral("Display the Header to be Dropped"));
-    DisplayHeader->setFocusPolicy(Qt::ClickFocus);
+    // Tab and Shift+Tab go between the two areas, so the header can be corrected by hand
+    // without a mouse.
+    DisplayHeader->setFocusPolicy(Qt::StrongFocus);
     DisplayHeader->setFixedHeight(185);
     DisplayHeader->setAccessibleName(QStringLiteral("Marked headers"));
     setHeaderText(linesText(kHeaderIntro));
@@ -165,7 +170,6 @@ void TmainF::buildLayout() {
     DisplayFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DisplayFile->setFont(reportFont());
     DisplayFile->setToolTip(QStringLiteral("The Input File ( mark the header hear )."));
-    // The window's one tab stop, so the keyboard can scroll and select in it.
     DisplayFile->setFocusPolicy(Qt::StrongFocus);
     report_.setText(linesText(kReportIntro));
     showReport();
@@ -175,6 +179,7 @@ void TmainF::buildLayout() {
     areas->setSpacing(7);
     areas->addWidget(DisplayHeader);
     areas->addWidget(DisplayFile, 1);
+    setTabOrder(DisplayFile, DisplayHeader);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(true);
@@ -230,6 +235,10 @@ void TmainF::buildMenu() {
         MainMenu1->addAction(item);
     }
     setMenuBar(MainMenu1);
+    // F10 reaches the commands, as on a desktop.
+    auto* toBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(toBar, &QShortcut::activated, this,
+            [this] { static_cast<app::CommandBar*>(MainMenu1)->enterFromKeyboard(DisplayFile); });
 }
 
 void TmainF::buildDialogs() {
@@ -268,8 +277,11 @@ std::string TmainF::headerText() const {
 }
 
 void TmainF::setStatus(const QString& path, const QString& hint) {
-    panels_->panel(0)->setText(path);
-    panels_->panel(1)->setText(hint);
+    panels_->setTexts(path, hint);
+    // A screen reader names the window by the file in hand; the caption stays as it is.
+    const QString file = QFileInfo(path).fileName();
+    setAccessibleName(file.isEmpty() ? windowTitle()
+                                     : file + QStringLiteral(" - ") + windowTitle());
 }
 
 void TmainF::showReport() {
@@ -288,6 +300,8 @@ void TmainF::run(const std::function<void()>& command) {
     } catch (...) {
         showError(app::errorBoxText("Unknown error"));
     }
+    // Whatever the command did, the keys and a screen reader are back on the report.
+    app::returnFocus(DisplayFile);
 }
 
 void TmainF::FileOpenExecute() {
@@ -369,11 +383,11 @@ void TmainF::DeleteHeaders1Click() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
-        const std::size_t lines = report_.count();
-        const std::size_t h = report::DeleteHeaders(report_, header);
-        const bool removed = report_.count() != lines;
+        std::vector<report::RemovedCopy> taken;
+        const std::size_t h = report::DeleteHeaders(report_, header, nullptr, &taken);
+        const bool removed = !taken.empty();
         if (removed) {
-            DisplayFile->linesChanged();
+            DisplayFile->linesRemoved(taken, h);
         }
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
