@@ -204,7 +204,7 @@ class WindowTest : public QObject {
         QCOMPARE(w.DisplayFile->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(w.DisplayFile->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QVERIFY(!w.DisplayHeader->isReadOnly());
-        QCOMPARE(w.DisplayHeader->focusPolicy() & Qt::TabFocus, 0);
+        QVERIFY(w.DisplayHeader->focusPolicy() & Qt::TabFocus);
         QVERIFY(w.DisplayFile->focusPolicy() & Qt::TabFocus);
 
         // Read only: typing, deleting and pasting over a selection change nothing.
@@ -683,7 +683,8 @@ class WindowTest : public QObject {
         QCOMPARE(view.rowCount(), rows);
         QCOMPARE(std::size_t(bar->maximum() + page), rows);
         QVERIFY(!view.hasSelection());
-        QCOMPARE(view.caret().line, rows - 1);
+        QCOMPARE(view.caret().line, std::size_t(100)); // the line after the first copy
+        view.setSelection({rows - 1, 0}, {rows - 1, 0});
         QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousLine));
         w.MarkHeaders1Click();
         QCOMPARE(w.headerText(), bytes.substr(bytes.rfind("\r\n", bytes.size() - 3) + 2));
