@@ -28,7 +28,7 @@
 
 namespace {
 
-using WindowBase = TmainF;
+using WindowBase = MainWindow;
 
 // The window with its dialogs answered from a queue and its boxes counted.
 class Window : public WindowBase {
