@@ -18,8 +18,9 @@ struct SentEvent {
     QAccessible::Event type{};
     QPointer<QObject> object;
     int child = -1;
-    int position = -1; // the caret, or where text went
-    QString text;      // what went, or what a name became
+    int position = -1;   // the caret, or where text went
+    QString text;        // what went, or what a name became
+    bool active = false; // a state change of the window's activation
 };
 
 class AccessibleEvents {
@@ -83,6 +84,9 @@ class AccessibleEvents {
             e.text = inserted->textInserted();
             break;
         }
+        case QAccessible::StateChanged:
+            e.active = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active;
+            break;
         case QAccessible::TextCaretMoved:
             e.position = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
             break;

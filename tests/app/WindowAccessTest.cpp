@@ -113,6 +113,12 @@ class WindowAccessTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.report()));
         QCOMPARE(events.lastFocus(), static_cast<QObject*>(w.report()));
         QVERIFY(QAccessible::queryAccessibleInterface(w.report())->state().focused);
+        // The window is named active again, for a reader that lost it as a dialog closed.
+        bool activeAgain = false;
+        for (const SentEvent& e : events.of(QAccessible::StateChanged)) {
+            activeAgain = activeAgain || (e.object == &w && e.active);
+        }
+        QVERIFY(activeAgain);
         // The caret keys still reach it.
         QTest::keyClick(w.report(), Qt::Key_Down);
         QCOMPARE(w.report()->caret().line, std::size_t(1));
