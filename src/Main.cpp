@@ -15,6 +15,7 @@
 #include "report/Errors.h"
 #include "report/FileIo.h"
 #include "report/Page.h"
+#include "report/Removal.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -39,7 +40,6 @@
 
 #include <exception>
 #include <utility>
-#include <vector>
 
 const char* const MainWindow::kApplicationTitle = "Talvora rpt files to HTML";
 
@@ -336,6 +336,8 @@ void MainWindow::setHeaderText(const std::string& bytes) {
 void MainWindow::run(const std::function<void()>& command) {
     try {
         command();
+    } catch (const report::ReportError& e) {
+        showError(app::errorBoxText(e));
     } catch (const std::exception& e) {
         showError(app::errorBoxText(e.what()));
     } catch (...) {
@@ -363,8 +365,10 @@ void MainWindow::loadReport(const QString& path) {
     const app::BusyCursor busy;
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
+    // Only what can be read without waiting: a named pipe would hold the window for ever.
+    const report::UniqueFd file = report::openRegularFile(app::toPath(path));
     report::LineList loaded;
-    const report::Loaded how = loaded.loadFromFile(app::toPath(path), textCapacity_);
+    const report::Loaded how = loaded.loadFromFd(file.get(), app::toPath(path), textCapacity_);
     if (report_.count() > 0) {
         headerArea_->clear();
     }
@@ -424,11 +428,12 @@ void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
-        std::vector<report::RemovedCopy> taken;
-        const std::size_t h = report::DeleteHeaders(report_, header, nullptr, &taken);
-        const bool removed = !taken.empty();
+        const std::size_t h = header.count();
+        const report::Removed taken =
+            report::RemoveKeeping(report_, report::FindCopies(report_, header, report::Runs::Once));
+        const bool removed = !taken.pieces.empty();
         if (removed) {
-            reportView_->linesRemoved(taken, h);
+            reportView_->linesRemoved(taken);
         }
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
@@ -459,15 +464,14 @@ void MainWindow::saveAs() {
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
         // next Save As frames it once.
-        const report::PageTemplate* frame = nullptr;
-        std::string title;
+        const report::LineList heading(headerText(), report_.encoding());
+        report::PageSettings page;
+        page.heading = &heading;
         if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
-            frame = &report::PageTemplate::modern();
-            title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
+            page.frame = &report::PageTemplate::modern();
         }
         report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
-            report::WritePage(report_, frame, title,
-                              [&out](std::string_view bytes) { out.put(bytes); });
+            report::WritePage(report_, page, out);
         });
         setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();

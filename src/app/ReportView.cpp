@@ -3,8 +3,8 @@
 #include "app/ReportViewAccessible.h"
 #include "app/ViewText.h"
 
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -87,25 +87,28 @@ void ReportView::linesChanged() {
     announceCaret();
 }
 
-void ReportView::linesRemoved(const std::vector<report::RemovedCopy>& copies,
-                              std::size_t lineCount) {
+void ReportView::linesRemoved(const report::Removed& removed) {
     textChanged();
-    if (copies.empty()) {
+    if (removed.pieces.empty()) {
         announceCaret();
         return;
     }
     if (QAccessible::isActive()) {
         // In order, each at its place in the text as the ones before it left it: a
         // reader's copy of the text then shrinks exactly as the text did.
-        for (std::size_t k = 0; k < copies.size(); ++k) {
-            const Position at = clamped({copies[k].line - k * lineCount, 0});
-            QAccessibleTextRemoveEvent removed(
+        std::size_t linesBefore = 0;
+        std::size_t bytesBefore = 0;
+        for (const report::Removed::Piece& piece : removed.pieces) {
+            const Position at = clamped({piece.line - linesBefore, 0});
+            QAccessibleTextRemoveEvent event(
                 this, static_cast<int>(std::min<std::size_t>(characterOffset(at), INT_MAX)),
-                reading(copies[k].text));
-            QAccessible::updateAccessibility(&removed);
+                reading(std::string_view(removed.text).substr(bytesBefore, piece.bytes)));
+            QAccessible::updateAccessibility(&event);
+            linesBefore += piece.lines;
+            bytesBefore += piece.bytes;
         }
     }
-    moveCaret({copies.front().line, 0}, false);
+    moveCaret({removed.pieces.front().line, 0}, false);
 }
 
 std::size_t ReportView::rowCount() const {

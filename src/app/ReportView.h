@@ -15,7 +15,7 @@
 
 namespace report {
 class LineList;
-struct RemovedCopy;
+struct Removed;
 } // namespace report
 
 class QTextLayout;
@@ -57,10 +57,10 @@ class ReportView : public QAbstractScrollArea {
     // The shown list has changed in place: keeps the scroll position where it still
     // fits and collapses the selection onto its caret.
     void linesChanged();
-    // Copies of `lineCount` lines each went from the shown list, as the removal reports
-    // them: tells assistive technology what went, and puts the caret at the start of
-    // the line that followed the first copy.
-    void linesRemoved(const std::vector<report::RemovedCopy>& copies, std::size_t lineCount);
+    // Lines went from the shown list, as the removal reports them: tells assistive
+    // technology what went, and puts the caret at the start of the line that followed
+    // the first stretch that went.
+    void linesRemoved(const report::Removed& removed);
 
     std::size_t rowCount() const;
     // The shown text, in line-list bytes.

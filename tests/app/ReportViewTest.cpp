@@ -7,6 +7,7 @@
 #include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include "AccessibleEvents.h"
 #include "ViewSupport.h"
@@ -400,11 +401,11 @@ class ReportViewTest : public QObject {
         QString readCopy = reader->text(0, reader->characterCount());
 
         AccessibleEvents events;
-        std::vector<report::RemovedCopy> taken;
-        report::DeleteHeaders(lines, report::LineList("\fRESULTS\r\nPlace Name\r\n"), nullptr,
-                              &taken);
-        QCOMPARE(taken.size(), std::size_t(3));
-        view.linesRemoved(taken, 2);
+        const report::LineList header("\fRESULTS\r\nPlace Name\r\n");
+        const report::Removed taken =
+            report::RemoveKeeping(lines, report::FindCopies(lines, header, report::Runs::Once));
+        QCOMPARE(taken.pieces.size(), std::size_t(3));
+        view.linesRemoved(taken);
 
         const std::vector<SentEvent> removed = events.of(QAccessible::TextRemoved);
         QCOMPARE(removed.size(), std::size_t(3));
