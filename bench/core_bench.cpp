@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -67,6 +68,20 @@ void BM_WholeConversion(benchmark::State& state) {
     std::filesystem::remove(page);
 }
 BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond);
+
+// Reading a page frame of 40,000 {{title}} places and one {{report}}, all on one line
+// (range 0) or one to a line (range 1): the same time either way.
+void BM_FrameParse(benchmark::State& state) {
+    const std::string_view breakAfter = state.range(0) == 0 ? "" : "\n";
+    std::string frame = "<p>{{report}}</p>";
+    for (int i = 0; i < 40000; ++i) {
+        frame.append("<b>{{title}}</b>").append(breakAfter);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(report::PageTemplate::parse(frame, "frame.html"));
+    }
+}
+BENCHMARK(BM_FrameParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

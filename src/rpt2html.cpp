@@ -8,10 +8,13 @@
 #include "report/Errors.h"
 #include "report/FileIo.h"
 #include "report/LineList.h"
+#include "report/Page.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <malloc.h>
 #include <optional>
@@ -22,8 +25,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
-    "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] [--encoding NAME]\n"
-    "                [--frame classic|modern|FILE] [--title TEXT] REPORT...";
+    "                [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
+    "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT] REPORT...";
 
 const std::string kHeadingGroup =
     "Heading removal (one of the first three; without any, nothing is removed)";
@@ -43,6 +46,7 @@ struct Arguments {
     std::string title;
     std::string encoding;
     unsigned jobs = 0;
+    bool index = false;
     // Whether the option was given at all, even empty.
     const CLI::Option* headerFileOpt = nullptr;
     const CLI::Option* headerLinesOpt = nullptr;
@@ -101,10 +105,13 @@ void addPageOptions(CLI::App& app, Arguments& args) {
                                    "the page's frame: classic (the default, every page as it has "
                                    "always been), modern (HTML5 in UTF-8 for phones and today's "
                                    "browsers: the page fits the screen, the report scrolls "
-                                   "sideways in its own block, dark mode too), or FILE, a frame "
-                                   "of your own: its text as it stands, with the places "
-                                   "{{title}}, {{report}} (the report's text, escaped) and "
-                                   "{{charset}} filled in")
+                                   "sideways in its own block, dark mode too, and a Find field "
+                                   "that shows only the lines holding the text typed), or FILE, "
+                                   "a frame of your own: its text as it stands, with the places "
+                                   "{{title}}, {{report}} (the report's text) and {{charset}} "
+                                   "filled in, each escaped for where it stands; a place where "
+                                   "no escaping makes it safe (in a script, an unquoted value, "
+                                   "an on... or href attribute) is an error")
                         ->option_text("classic|modern|FILE")
                         ->group(kPageGroup);
     args.titleOpt = app.add_option("--title", args.title,
@@ -125,6 +132,11 @@ void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
             ->group(kOutputGroup);
     page->excludes(folder);
     app.add_flag("-f,--force", settings.force, "replace existing pages")->group(kOutputGroup);
+    app.add_flag("--index", args.index,
+                 "also write index.html into the pages' folder (DIR, or the one folder all "
+                 "pages go to): a link to each page written, by its title, in the order of the "
+                 "REPORTs")
+        ->group(kOutputGroup);
     args.pageOpt = page;
     args.folderOpt = folder;
 }
@@ -215,6 +227,50 @@ std::optional<std::string> usageProblem(const Arguments& args) {
                "never changes";
     }
     return std::nullopt;
+}
+
+// The folder a season's index goes to: -d's, or the one folder of every page.
+std::optional<std::filesystem::path> indexFolder(const Arguments& args,
+                                                 const std::vector<cli::Planned>& plan) {
+    if (!args.folder.empty()) {
+        return std::filesystem::path(args.folder);
+    }
+    std::optional<std::filesystem::path> folder;
+    for (const auto& item : plan) {
+        if (item.job.page == "-") {
+            return std::nullopt;
+        }
+        std::filesystem::path parent = std::filesystem::path(item.job.page).parent_path();
+        parent = parent.empty() ? "." : parent.lexically_normal();
+        if (folder && *folder != parent) {
+            return std::nullopt;
+        }
+        folder = parent;
+    }
+    return folder;
+}
+
+// Writes the index of the pages written; prints the error and returns false when it fails.
+bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planned>& plan,
+                const cli::Outcome& outcome, bool force) {
+    std::vector<report::IndexEntry> pages;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (outcome.titles[i]) {
+            pages.push_back(
+                {std::filesystem::path(plan[i].job.page).filename().string(), *outcome.titles[i]});
+        }
+    }
+    try {
+        report::writeFileAtomically(path.string(), report::IndexPage(pages), force);
+    } catch (const report::ReportError& e) {
+        const bool exists = e.error() == EEXIST;
+        std::cerr << "rpt2html: "
+                  << (exists ? path.string() + " already exists; use -f to replace it"
+                             : cli::messageFor(e))
+                  << '\n';
+        return false;
+    }
+    return true;
 }
 
 int usageError(const std::string& message) {
@@ -322,12 +378,29 @@ int main(int argc, char** argv) {
 
     const auto plan = cli::planPages(
         args.reports, args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
+    std::optional<std::filesystem::path> index;
+    if (args.index) {
+        index = indexFolder(args, plan);
+        if (!index) {
+            return usageError("--index needs -d DIR, or pages that all go to one folder");
+        }
+        *index /= "index.html";
+        for (const auto& item : plan) {
+            if (std::filesystem::path(item.job.page).lexically_normal() ==
+                index->lexically_normal()) {
+                return usageError("--index would replace the page of " + item.job.report);
+            }
+        }
+    }
     cli::Console console(!settings.quiet, plan.size());
     const cli::Outcome outcome =
         cli::convertAll(plan, settings, args.jobs > 0 ? args.jobs : cli::processorCount(), console);
     if (args.reports.size() > 1 && !settings.quiet) {
         cli::writeErr("rpt2html: " + plural(outcome.written, "page", "pages") + " written, " +
                       std::to_string(outcome.failed) + " failed\n");
+    }
+    if (index && !writeIndex(*index, plan, outcome, settings.force)) {
+        return 1;
     }
     return outcome.failed > 0 ? 1 : 0;
 }

@@ -200,8 +200,10 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
     const bool many = plan.size() > 1;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0};
-    auto done = [&](const Planned&, std::optional<std::string> error) {
+    std::vector<std::optional<std::string>> titles(plan.size());
+    auto done = [&](const Planned& item, std::optional<std::string> error) {
         if (error) {
+            titles[static_cast<std::size_t>(&item - plan.data())].reset();
             ++failed;
             console.message(*error);
         }
@@ -218,7 +220,10 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
                 std::optional<std::string> error = item.error;
                 if (!error) {
                     try {
-                        if (auto page = convertUnfinished(item.job, settings, console)) {
+                        std::string title;
+                        auto page = convertUnfinished(item.job, settings, console, &title);
+                        titles[i] = std::move(title);
+                        if (page) {
                             finisher.add(item, std::move(*page));
                             continue;
                         }
@@ -248,7 +253,7 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
         }
     } // every page finished
     console.close();
-    return Outcome{plan.size() - failed, failed};
+    return Outcome{plan.size() - failed, failed, std::move(titles)};
 }
 
 unsigned processorCount() {

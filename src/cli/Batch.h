@@ -25,6 +25,8 @@ std::vector<Planned> planPages(const std::vector<std::string>& reports, const st
 struct Outcome {
     std::size_t written = 0;
     std::size_t failed = 0;
+    // Each planned report's page title, in the plan's order; none for a page not written.
+    std::vector<std::optional<std::string>> titles;
 };
 
 // Converts the planned reports on `threads` threads. Each page is made by its report

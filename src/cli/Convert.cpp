@@ -153,7 +153,7 @@ std::optional<LineRange> parseRange(std::string_view text) {
 }
 
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console) {
+                                                     Console& console, std::string* title) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
@@ -223,7 +223,12 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     if (found) {
         page.firstHeading = found->firstPage;
     }
-    const auto writePage = [&](report::BlockWriter& out) { report::WritePage(rep, page, out); };
+    const auto writePage = [&](report::BlockWriter& out) {
+        std::string written = report::WritePage(rep, page, out);
+        if (title) {
+            *title = std::move(written);
+        }
+    };
     if (toStdout) {
         const std::string name = "standard output";
         report::BlockWriter out(STDOUT_FILENO, name);

@@ -61,8 +61,9 @@ struct Job {
 // --verbose lines (how the report was read, the heading found) go to the console. A page
 // bound for a file is left written and unflushed, not yet in place: the caller finishes
 // it. Nothing is returned for a page that went to standard output. Throws
-// report::ReportError (a Failure among them).
+// report::ReportError (a Failure among them). `title`, when given, receives the page's title.
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console);
+                                                     Console& console,
+                                                     std::string* title = nullptr);
 
 } // namespace cli

@@ -838,6 +838,57 @@ std::string WritePage(const LineList& report, const PageSettings& settings, Bloc
     return title;
 }
 
+std::string IndexPage(const std::vector<IndexEntry>& pages) {
+    std::string page =
+        "<!DOCTYPE html>\r\n"
+        "<html>\r\n"
+        "<head>\r\n"
+        "<meta charset=\"utf-8\">\r\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+        "<meta name=\"color-scheme\" content=\"light dark\">\r\n"
+        "<title>Results</title>\r\n"
+        "<style>\r\n"
+        "html { color-scheme: light dark; -webkit-text-size-adjust: 100%; "
+        "text-size-adjust: 100%; }\r\n"
+        "body { margin: 0; padding: 8px; font: 16px/1.35 system-ui, sans-serif; }\r\n"
+        "h1 { font-size: 1.4em; margin: 0 0 8px; }\r\n"
+        "ul { margin: 0; padding-left: 1.4em; }\r\n"
+        "li { margin: 0 0 8px; }\r\n"
+        "</style>\r\n"
+        "</head>\r\n"
+        "<body>\r\n"
+        "<h1>Results</h1>\r\n";
+    const PageOutput put = [&page](std::string_view bytes) { page += bytes; };
+    if (!pages.empty()) {
+        page += "<ul>\r\n";
+    }
+    for (const IndexEntry& entry : pages) {
+        // The name as an address: every byte but the unreserved ones percent-encoded.
+        std::string address;
+        for (const char c : entry.file) {
+            const auto b = static_cast<unsigned char>(c);
+            if (isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                c == '~') {
+                address += c;
+            } else {
+                static constexpr std::string_view kHex = "0123456789ABCDEF";
+                address += '%';
+                address += kHex[b >> 4];
+                address += kHex[b & 0xF];
+            }
+        }
+        page += "<li><a href=\"" + address + "\">";
+        escapeTo(entry.title.empty() ? std::string_view(entry.file) : entry.title,
+                 Escaping::Utf8Quotes, Encoding::Utf8, put);
+        page += "</a></li>\r\n";
+    }
+    if (!pages.empty()) {
+        page += "</ul>\r\n";
+    }
+    page += "</body>\r\n</html>\r\n";
+    return page;
+}
+
 std::string PageTitle(const LineList& heading, const LineList& report) {
     for (const LineList* list : {&heading, &report}) {
         for (std::size_t i = 0; i < list->count(); ++i) {

@@ -98,6 +98,16 @@ struct PageSettings {
 // the one a frame would have been given.
 std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out);
 
+// One page of a season's index: its file's name beside the index, and its title.
+struct IndexEntry {
+    std::string file;
+    std::string title; // UTF-8
+};
+
+// The index of a season's pages, in the modern page's look: HTML5, UTF-8, one link to
+// each page in the order given, the link's text being the page's title.
+std::string IndexPage(const std::vector<IndexEntry>& pages);
+
 // A page's own title: the heading's first line that is not blank, trimmed, or else the
 // report's; in UTF-8. Both are in the report's encoding.
 std::string PageTitle(const LineList& heading, const LineList& report);
