@@ -152,3 +152,47 @@ TEST(Rpt2htmlFrame, TheTitleIsTheHeadingTheFinderFound) {
     const auto plain = run({kTool, "-o", "-", "--frame", "modern", rpt});
     EXPECT_NE(plain.out.find("<title>Page 1</title>"), std::string::npos);
 }
+
+TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("a"));
+    std::filesystem::create_directories(dir.file("b"));
+    const std::string first = dir.write("b/z race.rpt", "  DUNMORE <NIGHT> 5K\r\nrows\r\n");
+    const std::string second = dir.write("a/a.rpt", "HARBOUR MILE & \"FUN\" RUN\r\nrows\r\n");
+    const std::string missing = dir.file("a/missing.rpt");
+    const std::string out = dir.file("out");
+    const auto r =
+        run({kTool, "-q", "--frame", "modern", "--index", "-d", out, first, missing, second});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(readFile(out + "/index.html"),
+              report::IndexPage({{"z race.html", "DUNMORE <NIGHT> 5K"},
+                                 {"a.html", "HARBOUR MILE & \"FUN\" RUN"}}));
+    const std::string index = readFile(out + "/index.html");
+    EXPECT_NE(index.find("<li><a href=\"z%20race.html\">DUNMORE &lt;NIGHT&gt; 5K</a></li>"),
+              std::string::npos)
+        << index;
+    EXPECT_NE(index.find("<meta charset=\"utf-8\">"), std::string::npos);
+
+    // Without -d, the one folder of every page; an existing index only with -f.
+    const std::string third = dir.write("a/c.rpt", "CLIFFTOP 12K\r\n");
+    EXPECT_EQ(run({kTool, "-q", "--index", second, third}).status, 0);
+    EXPECT_EQ(
+        readFile(dir.file("a/index.html")),
+        report::IndexPage({{"a.html", "HARBOUR MILE & \"FUN\" RUN"}, {"c.html", "CLIFFTOP 12K"}}));
+    const auto again = run({kTool, "-q", "--index", second, third});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("index.html already exists; use -f to replace it"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(run({kTool, "-q", "-f", "--index", second, third}).status, 0);
+
+    // Pages in two folders, or on standard output, have no one folder for the index.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{kTool, "--index", "-f", first, second},
+          std::vector<std::string>{kTool, "--index", "-o", "-", second}}) {
+        const auto refused = run(args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("--index needs -d DIR, or pages that all go to one folder"),
+                  std::string::npos)
+            << refused.err;
+    }
+}
