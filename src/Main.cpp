@@ -12,8 +12,8 @@
 
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/Page.h"
+#include "report/SafeSave.h"
 
 #include <QAbstractItemView>
 #include <QAction>
