@@ -4,6 +4,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/SafeSave.h"
 
 #include "BenchReport.h"
 
@@ -60,8 +61,9 @@ void BM_WholeConversion(benchmark::State& state) {
         report::LineList l;
         l.loadFromFile(reportPath());
         report::DeleteHeaders(l, header);
-        report::WrapPage(l);
-        l.saveToFile(page);
+        report::writeFileAtomically(page, [&l](report::BlockWriter& out) {
+            report::WritePage(l, report::PageSettings{}, out);
+        });
     }
     std::filesystem::remove(page);
 }

@@ -56,6 +56,16 @@ unsigned terminalColumns(int fd);
 // Opens path for reading. Throws EFOpenError.
 UniqueFd openForReading(const std::string& path);
 
+// Opens a report that can be read to its end without waiting: a regular file. A named
+// pipe waits for its writer and a terminal for its user, so anything else is refused
+// (EFOpenError saying why), and the refusal itself never waits.
+UniqueFd openRegularFile(const std::string& path);
+
+// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
+// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
+// EISDIR).
+std::string readFileUpTo(const std::string& path, std::size_t limit);
+
 // What an open descriptor is. error is the system's error number when it could not be
 // told (0 otherwise).
 struct FileStatus {

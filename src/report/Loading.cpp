@@ -301,4 +301,22 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     return loaded;
 }
 
+std::string readFileUpTo(const std::string& path, std::size_t limit) {
+    const UniqueFd fd = openForReading(path);
+    if (const FileStatus st = statusOf(fd.get()); st.error != 0 || st.directory) {
+        throw EFOpenError(path, st.error != 0 ? st.error : EISDIR);
+    }
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = readSome(fd.get(), bytes.data() + got, bytes.size() - got, path);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace report

@@ -2,7 +2,10 @@
 
 #include "report/BlockWriter.h"
 
+#include <compare>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,17 @@ namespace report {
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
 bool PageWouldReplaceReport(const std::string& page, const std::string& report);
+// The same for a report read from the open descriptor `fd` (standard input).
+bool PageWouldReplaceInput(const std::string& page, int fd);
+
+// Which file a path names, for telling two names of one file apart; nothing when the
+// file does not exist.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
 
 // Whether something exists at path, its links followed: a page without -f must not
 // take its place.

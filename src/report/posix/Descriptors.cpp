@@ -49,6 +49,36 @@ UniqueFd openForReading(const std::string& path) {
     return fd;
 }
 
+UniqueFd openRegularFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a named pipe waits until something opens it to write.
+    UniqueFd fd;
+    do {
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EFOpenError(path, EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw EFOpenError(path, 0,
+                          S_ISFIFO(st.st_mode)
+                              ? "a named pipe: reading it waits for another program"
+                              : "not a regular file: reading it may wait or never end");
+    }
+    // A regular file never waits; reading it goes on as for any report.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    return fd;
+}
+
 FileStatus statusOf(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

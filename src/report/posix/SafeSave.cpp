@@ -8,14 +8,34 @@
 
 namespace report {
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return identityOf(st);
+}
+
 bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
     if (page == report) {
         return true;
     }
-    struct stat a {};
-    struct stat b {};
-    return ::stat(page.c_str(), &a) == 0 && ::stat(report.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const auto file = identityOf(page);
+    return file && file == identityOf(report);
+}
+
+bool PageWouldReplaceInput(const std::string& page, int fd) {
+    struct stat in {};
+    const auto file = identityOf(page);
+    return file && ::fstat(fd, &in) == 0 && *file == identityOf(in);
 }
 
 bool fileExists(const std::string& path) {
