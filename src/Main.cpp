@@ -12,10 +12,11 @@
 #include "app/ViewText.h"
 
 #include "report/DeleteHeaders.h"
+#include "report/Descriptors.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/Page.h"
 #include "report/Removal.h"
+#include "report/SafeSave.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -4,15 +4,14 @@
 #include "Main.h"
 #include "app/ErrorText.h"
 
-#include "report/FileIo.h"
 #include "report/Printable.h"
+#include "report/Process.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -44,10 +43,7 @@ class TalvoraApplication : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A closed standard descriptor would be taken by the next file opened: a page.
-    report::secureStandardDescriptors();
-    // A page larger than the file-size limit must fail as a write error, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    report::prepareProcess();
     TalvoraApplication application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));

@@ -6,9 +6,9 @@
 #include "cli/Help.h"
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/Process.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,7 +16,6 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -335,15 +334,9 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 // Settings every process of ours needs before it opens a file.
 void prepareProcess() {
-    // With standard error closed, the first page opened would receive the error lines.
-    report::secureStandardDescriptors();
-    // A page larger than the file-size limit must fail as a write error, not kill us.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Each thread converts report after report. Memory freed by one report is kept for
-    // the next instead of going back to the system, to be faulted in and zeroed again:
-    // that alone made a season of reports several times slower.
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    report::prepareProcess();
+    // Each thread converts report after report.
+    report::keepFreedMemory();
 }
 
 } // namespace
@@ -393,8 +386,8 @@ int main(int argc, char** argv) {
         }
     }
     cli::Console console(!settings.quiet, plan.size());
-    const cli::Outcome outcome =
-        cli::convertAll(plan, settings, args.jobs > 0 ? args.jobs : cli::processorCount(), console);
+    const cli::Outcome outcome = cli::convertAll(
+        plan, settings, args.jobs > 0 ? args.jobs : report::usableProcessors(), console);
     if (args.reports.size() > 1 && !settings.quiet) {
         cli::writeErr("rpt2html: " + plural(outcome.written, "page", "pages") + " written, " +
                       std::to_string(outcome.failed) + " failed\n");

@@ -1,28 +1,22 @@
 #include "cli/Console.h"
 
-#include "report/FileIo.h"
+#include "report/Descriptors.h"
 #include "report/Printable.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace cli {
 
 namespace {
 
 std::size_t terminalWidth() {
-    winsize ws{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
-        return ws.ws_col;
-    }
-    return 80;
+    const unsigned columns = report::terminalColumns(report::kStandardError);
+    return columns > 0 ? columns : 80;
 }
 
 } // namespace
 
 void writeErr(const std::string& bytes) {
     try {
-        report::writeAll(STDERR_FILENO, bytes, "standard error");
+        report::writeAll(report::kStandardError, bytes, "standard error");
     } catch (const report::ReportError&) {
         // Nowhere left to tell.
     }
@@ -37,7 +31,8 @@ std::string messageFor(const report::ReportError& e) {
 }
 
 Console::Console(bool progress, std::size_t total)
-    : progress_(progress && total > 1 && ::isatty(STDERR_FILENO) == 1), total_(total) {}
+    : progress_(progress && total > 1 && report::isTerminal(report::kStandardError)),
+      total_(total) {}
 
 void Console::message(const std::string& text) {
     const std::lock_guard lock(mutex_);

@@ -6,9 +6,9 @@
 #include "report/LineText.h"
 #include "report/Page.h"
 #include "report/Printable.h"
+#include "report/SafeSave.h"
 
 #include <charconv>
-#include <unistd.h>
 
 namespace cli {
 
@@ -161,19 +161,19 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         throw Failure("the page " + job.page + " is the report itself; choose another with -o",
                       job.page);
     }
-    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, STDIN_FILENO)) {
+    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
         throw Failure("the page " + job.page +
                           " is the report on standard input; choose another with -o",
                       job.page);
     }
-    if (!toStdout && !settings.force && ::access(job.page.c_str(), F_OK) == 0) {
+    if (!toStdout && !settings.force && report::fileExists(job.page)) {
         throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }
 
     report::LineList rep;
     const report::Loaded loaded =
         fromStdin
-            ? rep.loadFromFd(STDIN_FILENO, reportName, report::LineList::kDefaultCapacity,
+            ? rep.loadFromFd(report::kStandardInput, reportName, report::LineList::kDefaultCapacity,
                              settings.reading)
             : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
     if (settings.verbose) {
@@ -231,7 +231,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     };
     if (toStdout) {
         const std::string name = "standard output";
-        report::BlockWriter out(STDOUT_FILENO, name);
+        report::BlockWriter out(report::kStandardOutput, name);
         writePage(out);
         out.flush();
         return std::nullopt;

@@ -2,9 +2,9 @@
 
 #include "cli/Console.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/PendingFile.h"
 
 #include <cstddef>
 #include <optional>
