@@ -7,6 +7,7 @@
 #include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/SafeSave.h"
 
 #include <cstdio>
 #include <filesystem>

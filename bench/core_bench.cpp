@@ -4,6 +4,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/SafeSave.h"
 
 #include "BenchReport.h"
 

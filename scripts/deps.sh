@@ -19,7 +19,9 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev qt6-base-dev python3 bc)
+    libcli11-dev qt6-base-dev python3 bc
+    # The window's tests switch Qt's accessibility on through its platform side.
+    qt6-base-private-dev)
 # Checking the desktop files, building the Debian package and checking it with lintian.
 PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian)
 

@@ -3,6 +3,7 @@
 #include "app/BusyCursor.h"
 #include "app/CommandBar.h"
 #include "app/ErrorText.h"
+#include "app/Focus.h"
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
 #include "app/PathText.h"
@@ -11,9 +12,11 @@
 #include "app/ViewText.h"
 
 #include "report/DeleteHeaders.h"
+#include "report/Descriptors.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/Page.h"
+#include "report/Removal.h"
+#include "report/SafeSave.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,6 +34,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -181,7 +185,9 @@ void MainWindow::createAreas() {
     // line. The header area keeps its height; the report view takes the rest.
     headerArea_ = textArea(client, QRect(8, 0, 705, 185), tr("Display the Header to be Dropped"));
     headerArea_->setObjectName(QStringLiteral("headerArea"));
-    headerArea_->setFocusPolicy(Qt::ClickFocus);
+    // Tab and Shift+Tab go between the two areas, so the header can be corrected by hand
+    // without a mouse.
+    headerArea_->setFocusPolicy(Qt::StrongFocus);
     headerArea_->setFixedHeight(185);
     headerArea_->setAccessibleName(tr("Marked headers"));
     setHeaderText(linesText(kHeaderIntro));
@@ -194,7 +200,6 @@ void MainWindow::createAreas() {
     reportView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reportView_->setFont(reportFont());
     reportView_->setToolTip(tr("The Input File ( mark the header hear )."));
-    // The window's one tab stop, so the keyboard can scroll and select in it.
     reportView_->setFocusPolicy(Qt::StrongFocus);
     report_.setText(linesText(kReportIntro));
     showReport();
@@ -204,6 +209,7 @@ void MainWindow::createAreas() {
     areas->setSpacing(7);
     areas->addWidget(headerArea_);
     areas->addWidget(reportView_, 1);
+    setTabOrder(reportView_, headerArea_);
 }
 
 namespace {
@@ -265,6 +271,10 @@ void MainWindow::createCommandBar() {
     bar->setStyle(style);
     bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_});
     setMenuBar(bar);
+    // F10 reaches the commands, as on a desktop.
+    auto* toBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(toBar, &QShortcut::activated, this,
+            [this, bar] { bar->enterFromKeyboard(reportView_); });
 }
 
 void MainWindow::createStatusBar() {
@@ -309,8 +319,11 @@ std::string MainWindow::headerText() const {
 }
 
 void MainWindow::setStatus(const QString& path, const QString& hint) {
-    panels_->panel(0)->setText(path);
-    panels_->panel(1)->setText(hint);
+    panels_->setTexts(path, hint);
+    // A screen reader names the window by the file in hand; the caption stays as it is.
+    const QString file = QFileInfo(path).fileName();
+    setAccessibleName(file.isEmpty() ? windowTitle()
+                                     : file + QStringLiteral(" - ") + windowTitle());
 }
 
 void MainWindow::showReport() {
@@ -331,6 +344,8 @@ void MainWindow::run(const std::function<void()>& command) {
     } catch (...) {
         showError(app::errorBoxText("Unknown error"));
     }
+    // Whatever the command did, the keys and a screen reader are back on the report.
+    app::returnFocus(reportView_);
 }
 
 void MainWindow::open() {
@@ -414,11 +429,12 @@ void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
-        const std::size_t lines = report_.count();
-        const std::size_t h = report::DeleteHeaders(report_, header);
-        const bool removed = report_.count() != lines;
+        const std::size_t h = header.count();
+        const report::Removed taken =
+            report::RemoveKeeping(report_, report::FindCopies(report_, header, report::Runs::Once));
+        const bool removed = !taken.pieces.empty();
         if (removed) {
-            reportView_->linesChanged();
+            reportView_->linesRemoved(taken);
         }
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.

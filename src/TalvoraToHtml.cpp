@@ -4,14 +4,14 @@
 #include "Main.h"
 #include "app/ErrorText.h"
 
-#include "report/FileIo.h"
+#include "report/Printable.h"
+#include "report/Process.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -43,10 +43,7 @@ class TalvoraApplication : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A closed standard descriptor would be taken by the next file opened: a page.
-    report::secureStandardDescriptors();
-    // A page larger than the file-size limit must fail as a write error, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    report::prepareProcess();
     TalvoraApplication application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));
@@ -66,7 +63,8 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("[REPORT]"));
         // A usage error goes to standard error with the usage, as any command's does.
         auto usageError = [&parser](const QString& message) {
-            std::fprintf(stderr, "talvora2html: %s\n\n%s", qPrintable(message),
+            std::fprintf(stderr, "talvora2html: %s\n\n%s",
+                         report::printable(message.toLocal8Bit().toStdString()).c_str(),
                          qPrintable(parser.helpText()));
             return 2;
         };

@@ -6,9 +6,9 @@
 #include "cli/Help.h"
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/Process.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,7 +16,6 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -274,7 +273,8 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
 }
 
 int usageError(const std::string& message) {
-    std::cerr << "rpt2html: " << message << '\n' << kUsage << '\n';
+    cli::say(message);
+    cli::writeErr(std::string(kUsage) + "\n");
     return 2;
 }
 
@@ -297,18 +297,23 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
-        std::cerr << "rpt2html: " << cli::messageFor(e) << '\n';
+        cli::say(cli::messageFor(e));
         return false;
     }
     if (args.headerFileOpt->count() > 0) {
         try {
+            // Read as a report is, whatever --encoding says of the reports.
             report::LineList heading;
-            heading.loadFromFile(args.headerFile);
+            const report::Loaded loaded = heading.loadFromFile(args.headerFile);
+            if (loaded.nul && !settings.quiet) {
+                cli::say("warning: heading file: " +
+                         report::nulCutMessage(args.headerFile, *loaded.nul));
+            }
             const report::Encoding read = heading.encoding();
             settings.headerFile = cli::Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
         } catch (const report::ReportError& e) {
-            std::cerr << "rpt2html: heading file: " << cli::messageFor(e) << '\n';
+            cli::say("heading file: " + cli::messageFor(e));
             return false;
         }
     }
@@ -316,8 +321,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
         std::error_code ec;
         std::filesystem::create_directories(args.folder, ec);
         if (ec) {
-            std::cerr << "rpt2html: Cannot create folder " << args.folder << ": " << ec.message()
-                      << '\n';
+            cli::say("Cannot create folder " + args.folder + ": " + ec.message());
             return false;
         }
     }
@@ -330,15 +334,9 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 // Settings every process of ours needs before it opens a file.
 void prepareProcess() {
-    // With standard error closed, the first page opened would receive the error lines.
-    report::secureStandardDescriptors();
-    // A page larger than the file-size limit must fail as a write error, not kill us.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Each thread converts report after report. Memory freed by one report is kept for
-    // the next instead of going back to the system, to be faulted in and zeroed again:
-    // that alone made a season of reports several times slower.
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    report::prepareProcess();
+    // Each thread converts report after report.
+    report::keepFreedMemory();
 }
 
 } // namespace
@@ -388,8 +386,8 @@ int main(int argc, char** argv) {
         }
     }
     cli::Console console(!settings.quiet, plan.size());
-    const cli::Outcome outcome =
-        cli::convertAll(plan, settings, args.jobs > 0 ? args.jobs : cli::processorCount(), console);
+    const cli::Outcome outcome = cli::convertAll(
+        plan, settings, args.jobs > 0 ? args.jobs : report::usableProcessors(), console);
     if (args.reports.size() > 1 && !settings.quiet) {
         cli::writeErr("rpt2html: " + plural(outcome.written, "page", "pages") + " written, " +
                       std::to_string(outcome.failed) + " failed\n");

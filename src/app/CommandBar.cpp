@@ -1,10 +1,33 @@
 #include "app/CommandBar.h"
 
+#include "app/CommandAccessible.h"
+
 #include <QAction>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 namespace app {
+
+CommandBar::CommandBar(QWidget* parent) : QMenuBar(parent) {
+    installCommandAccessible();
+}
+
+void CommandBar::enterFromKeyboard(QWidget* returnTo) {
+    if (actions().isEmpty()) {
+        return;
+    }
+    returnTo_ = returnTo;
+    setFocus(Qt::MenuBarFocusReason);
+    setActiveAction(actions().constFirst());
+}
+
+void CommandBar::keyPressEvent(QKeyEvent* e) {
+    QMenuBar::keyPressEvent(e);
+    if (e->key() == Qt::Key_Escape && hasFocus() && returnTo_) {
+        returnTo_->setFocus(Qt::MenuBarFocusReason);
+    }
+}
 
 bool CommandBar::event(QEvent* e) {
     if (e->type() != QEvent::ToolTip) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,11 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
         bare.icon = QIcon();
         bare.text.clear();
         bare.rect = QRect(QPoint(0, 0), item->rect.size());
+        // The item the keyboard is on shows as pressed: some styles (Fusion) highlight
+        // only a pressed item, and a keyboard user would see nothing move.
+        if ((item->state & State_Selected) && widget && widget->hasFocus()) {
+            bare.state |= State_Sunken;
+        }
         QPainter onBack(&back);
         QProxyStyle::drawControl(element, &bare, &onBack, widget);
     }

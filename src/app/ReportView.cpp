@@ -4,6 +4,7 @@
 #include "app/ViewText.h"
 
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,6 +53,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     tabStop_ = tabStopOf(font());
+    pageBreakWidth_ = static_cast<std::size_t>(pageBreakReading().size());
     measureWidth();
     updateScrollRange();
 }
@@ -60,6 +62,7 @@ ReportView::~ReportView() = default;
 
 void ReportView::setLines(const report::LineList* lines) {
     lines_ = lines;
+    blockStarts_.clear();
     anchor_ = caret_ = Position{};
     wantedX_ = -1;
     measureWidth();
@@ -70,13 +73,42 @@ void ReportView::setLines(const report::LineList* lines) {
     announceCaret();
 }
 
-void ReportView::linesChanged() {
+void ReportView::textChanged() {
+    blockStarts_.clear();
     anchor_ = caret_ = clamped(caret_);
     wantedX_ = -1;
     measureWidth();
     updateScrollRange();
     viewport()->update();
+}
+
+void ReportView::linesChanged() {
+    textChanged();
     announceCaret();
+}
+
+void ReportView::linesRemoved(const report::Removed& removed) {
+    textChanged();
+    if (removed.pieces.empty()) {
+        announceCaret();
+        return;
+    }
+    if (QAccessible::isActive()) {
+        // In order, each at its place in the text as the ones before it left it: a
+        // reader's copy of the text then shrinks exactly as the text did.
+        std::size_t linesBefore = 0;
+        std::size_t bytesBefore = 0;
+        for (const report::Removed::Piece& piece : removed.pieces) {
+            const Position at = clamped({piece.line - linesBefore, 0});
+            QAccessibleTextRemoveEvent event(
+                this, static_cast<int>(std::min<std::size_t>(characterOffset(at), INT_MAX)),
+                reading(std::string_view(removed.text).substr(bytesBefore, piece.bytes)));
+            QAccessible::updateAccessibility(&event);
+            linesBefore += piece.lines;
+            bytesBefore += piece.bytes;
+        }
+    }
+    moveCaret({removed.pieces.front().line, 0}, false);
 }
 
 std::size_t ReportView::rowCount() const {
@@ -240,25 +272,56 @@ std::size_t ReportView::byteColumn(std::size_t row, int index) const {
     return columnOfUnit(rowBytes(row).substr(0, kDrawLimit), index, encoding());
 }
 
-namespace {
-
-// Characters in UTF-8 bytes: every byte that does not continue a character.
-std::size_t utf8Chars(std::string_view bytes) {
-    return static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char b) {
-        return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-    }));
+QString ReportView::pageBreakReading() {
+    return tr("page break ");
 }
 
-} // namespace
+QString ReportView::reading(std::string_view bytes) const {
+    QString chars = toViewText(bytes, encoding());
+    chars.replace(u'\f', pageBreakReading());
+    return chars;
+}
+
+std::size_t ReportView::readingLength(std::string_view bytes) const {
+    const bool utf8 = encoding() == report::Encoding::Utf8;
+    std::size_t n = 0;
+    for (const char b : bytes) {
+        if (b == '\f') {
+            n += pageBreakWidth_;
+        } else if (!utf8 || (static_cast<unsigned char>(b) & 0xC0) != 0x80) {
+            ++n; // a UTF-8 character counts at its first byte
+        }
+    }
+    return n;
+}
+
+void ReportView::countBlocks() const {
+    const std::size_t rows = rowCount();
+    blockStarts_.reserve(rows / kBlockRows + 1);
+    std::size_t n = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (row % kBlockRows == 0) {
+            blockStarts_.push_back(n);
+        }
+        n += readingLength(rowBytes(row)) + 1; // and its break
+    }
+}
+
+std::size_t ReportView::charactersBefore(std::size_t row) const {
+    if (blockStarts_.empty()) {
+        countBlocks();
+    }
+    const std::size_t block = row / kBlockRows;
+    std::size_t n = blockStarts_[block];
+    for (std::size_t r = block * kBlockRows; r < row; ++r) {
+        n += readingLength(rowBytes(r)) + 1;
+    }
+    return n;
+}
 
 std::size_t ReportView::characterOffset(Position p) const {
     const Position at = clamped(p);
-    if (encoding() == report::Encoding::Utf8) {
-        // Each break, CR LF, is one character.
-        return utf8Chars(std::string_view(lines_->text()).substr(0, offsetOf(at))) - at.line;
-    }
-    // Each break before the row is two bytes, CR LF, and one character.
-    return rowOffset(at.line) - at.line + at.column;
+    return charactersBefore(at.line) + readingLength(rowBytes(at.line).substr(0, at.column));
 }
 
 std::size_t ReportView::characterCount() const {
@@ -267,38 +330,37 @@ std::size_t ReportView::characterCount() const {
 }
 
 ReportView::Position ReportView::positionOfCharacter(std::size_t offset) const {
-    if (encoding() == report::Encoding::Utf8) {
-        std::size_t row = 0;
-        for (; row + 1 < rowCount(); ++row) {
-            const std::size_t chars = utf8Chars(rowBytes(row)) + 1;
-            if (offset < chars) {
-                break;
-            }
-            offset -= chars;
-        }
-        const std::string_view bytes = rowBytes(row);
-        std::size_t column = 0;
-        for (; column < bytes.size() && offset > 0; --offset) {
-            column = nextColumn(bytes, column, encoding());
-        }
-        return clamped({row, column});
+    if (blockStarts_.empty()) {
+        countBlocks();
     }
-    // The last row that starts at or before the offset.
-    std::size_t low = 0;
-    std::size_t high = rowCount() - 1;
-    while (low < high) {
-        const std::size_t mid = low + (high - low + 1) / 2;
-        if (rowOffset(mid) - mid <= offset) {
-            low = mid;
-        } else {
-            high = mid - 1;
+    // The last block that starts at or before the offset, then its row, then the column.
+    const auto block = static_cast<std::size_t>(
+        std::upper_bound(blockStarts_.begin(), blockStarts_.end(), offset) - blockStarts_.begin() -
+        1);
+    offset -= blockStarts_[block];
+    std::size_t row = block * kBlockRows;
+    for (; row + 1 < rowCount(); ++row) {
+        const std::size_t chars = readingLength(rowBytes(row)) + 1;
+        if (offset < chars) {
+            break;
         }
+        offset -= chars;
     }
-    return clamped({low, offset - (rowOffset(low) - low)});
+    const std::string_view bytes = rowBytes(row);
+    std::size_t column = 0;
+    while (column < bytes.size()) {
+        const std::size_t width = bytes[column] == '\f' ? pageBreakWidth_ : 1;
+        if (offset < width) {
+            break;
+        }
+        offset -= width;
+        column = nextColumn(bytes, column, encoding());
+    }
+    return clamped({row, column});
 }
 
 QString ReportView::characters(Position from, Position to) const {
-    return toViewText(bytesBetween(from, to), encoding());
+    return reading(bytesBetween(from, to));
 }
 
 void ReportView::layOut(QTextLayout& layout, std::size_t row) const {

@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace report {
 class LineList;
-}
+struct Removed;
+} // namespace report
 
 class QTextLayout;
 
@@ -55,6 +57,10 @@ class ReportView : public QAbstractScrollArea {
     // The shown list has changed in place: keeps the scroll position where it still
     // fits and collapses the selection onto its caret.
     void linesChanged();
+    // Lines went from the shown list, as the removal reports them: tells assistive
+    // technology what went, and puts the caret at the start of the line that followed
+    // the first stretch that went.
+    void linesRemoved(const report::Removed& removed);
 
     std::size_t rowCount() const;
     // The shown text, in line-list bytes.
@@ -86,12 +92,17 @@ class ReportView : public QAbstractScrollArea {
     // Scrolls the caret, or any place, into sight.
     void ensureVisible(Position p);
 
-    // The text as assistive technology counts it: characters, each break one.
+    // The text as assistive technology reads it: its characters, a line feed for each
+    // break, and the words of pageBreakReading() for each form feed, so that a printer's
+    // page break is spoken as one rather than as a control character. Offsets count
+    // what is read; an offset inside a page break's words is the place before it.
     std::size_t characterCount() const;
     std::size_t characterOffset(Position p) const;
     Position positionOfCharacter(std::size_t offset) const;
-    // The characters between two places, a line feed for each break.
     QString characters(Position from, Position to) const;
+    static QString pageBreakReading();
+    // The place after the character at p (p itself at the end of the text).
+    Position nextChar(Position p) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -138,17 +149,31 @@ class ReportView : public QAbstractScrollArea {
     void moveCaret(Position to, bool keepAnchor);
     void moveRows(long long rowsDown, bool keepAnchor);
     void ensureCaretVisible();
-    Position nextChar(Position p) const;
     Position previousChar(Position p) const;
     Position nextWord(Position p) const;
     Position previousWord(Position p) const;
     Position wordStart(Position p) const;
     Position wordEnd(Position p) const;
     void restartBlink();
+    // What assistive technology reads for bytes of one encoding, and how many
+    // characters that is.
+    QString reading(std::string_view bytes) const;
+    std::size_t readingLength(std::string_view bytes) const;
+    // The characters read before a row: counted per block of kBlockRows rows when first
+    // asked after a change, so that no question counts more than one block's rows.
+    std::size_t charactersBefore(std::size_t row) const;
+    void countBlocks() const;
+    // The shown text changed: the caret, the width and the counts follow.
+    void textChanged();
     // Tells assistive technology where the caret and the selection are now.
     void announceCaret();
 
+    static constexpr std::size_t kBlockRows = 64;
+
     const report::LineList* lines_ = nullptr;
+    // Characters read before each block of rows; empty until first asked.
+    mutable std::vector<std::size_t> blockStarts_;
+    std::size_t pageBreakWidth_ = 1;
     Position anchor_;
     Position caret_;
     // The caret's x kept over Up, Down and page moves across shorter lines.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace app {
 
@@ -108,20 +109,28 @@ QString ReportViewAccessible::textAtOffset(int offset, QAccessible::TextBoundary
         return text(0, *endOffset);
     }
     const Position at = v.positionOfCharacter(std::min(toSize(offset), total));
+    if (boundaryType == QAccessible::CharBoundary) {
+        // One character of the report, whose reading may be more than one: a page
+        // break's words are read as one.
+        const Position next = v.nextChar(at);
+        *startOffset = toInt(v.characterOffset(at));
+        *endOffset = toInt(v.characterOffset(next));
+        return v.characters(at, next);
+    }
     // The line with its break, as a text field gives it.
     const Position start{at.line, 0};
-    const Position end = v.positionOfCharacter(v.characterOffset({at.line + 1, 0}));
+    const Position end = v.nextChar({at.line, std::string::npos});
     const auto first = v.characterOffset(start);
     const QString line = v.characters(start, end);
     if (boundaryType == QAccessible::LineBoundary ||
         boundaryType == QAccessible::ParagraphBoundary) {
         *startOffset = toInt(first);
-        *endOffset = toInt(first + static_cast<std::size_t>(line.size()));
+        *endOffset = toInt(v.characterOffset(end));
         return line;
     }
     const LineText inLine(line);
-    const QString found =
-        inLine.textAtOffset(toInt(at.column), boundaryType, startOffset, endOffset);
+    const QString found = inLine.textAtOffset(toInt(std::min(toSize(offset), total) - first),
+                                              boundaryType, startOffset, endOffset);
     *startOffset += toInt(first);
     *endOffset += toInt(first);
     return found;

@@ -1,8 +1,8 @@
 #include "cli/Batch.h"
 
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/Page.h"
+#include "report/SafeSave.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <sched.h>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -254,15 +253,6 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
     } // every page finished
     console.close();
     return Outcome{plan.size() - failed, failed, std::move(titles)};
-}
-
-unsigned processorCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace cli

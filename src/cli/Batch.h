@@ -34,7 +34,4 @@ struct Outcome {
 Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, unsigned threads,
                    Console& console);
 
-// How many processors this process may run on.
-unsigned processorCount();
-
 } // namespace cli

@@ -1,30 +1,29 @@
 #include "cli/Console.h"
 
-#include "report/FileIo.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "report/Descriptors.h"
+#include "report/Printable.h"
 
 namespace cli {
 
 namespace {
 
 std::size_t terminalWidth() {
-    winsize ws{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
-        return ws.ws_col;
-    }
-    return 80;
+    const unsigned columns = report::terminalColumns(report::kStandardError);
+    return columns > 0 ? columns : 80;
 }
 
 } // namespace
 
 void writeErr(const std::string& bytes) {
     try {
-        report::writeAll(STDERR_FILENO, bytes, "standard error");
+        report::writeAll(report::kStandardError, bytes, "standard error");
     } catch (const report::ReportError&) {
         // Nowhere left to tell.
     }
+}
+
+void say(const std::string& text) {
+    writeErr("rpt2html: " + report::printable(text) + "\n");
 }
 
 std::string messageFor(const report::ReportError& e) {
@@ -32,12 +31,13 @@ std::string messageFor(const report::ReportError& e) {
 }
 
 Console::Console(bool progress, std::size_t total)
-    : progress_(progress && total > 1 && ::isatty(STDERR_FILENO) == 1), total_(total) {}
+    : progress_(progress && total > 1 && report::isTerminal(report::kStandardError)),
+      total_(total) {}
 
 void Console::message(const std::string& text) {
     const std::lock_guard lock(mutex_);
     clearLocked();
-    writeErr("rpt2html: " + text + "\n");
+    say(text);
     drawLocked();
 }
 
@@ -70,8 +70,8 @@ void Console::drawLocked() {
     if (!progress_) {
         return;
     }
-    std::string text =
-        "rpt2html: " + std::to_string(done_) + "/" + std::to_string(total_) + " " + current_;
+    std::string text = "rpt2html: " + std::to_string(done_) + "/" + std::to_string(total_) + " " +
+                       report::printable(current_);
     // A line longer than the terminal wraps, and "\r" would then redraw only its end.
     const std::size_t width = terminalWidth() - 1;
     if (text.size() > width) {

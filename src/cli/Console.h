@@ -15,7 +15,7 @@ class Console {
     // progress: keep a progress line for `total` reports (only on a terminal).
     Console(bool progress, std::size_t total);
 
-    // Prints "rpt2html: " and text as one line.
+    // Says text (see say) above the progress line.
     void message(const std::string& text);
     void started(const std::string& report);
     void finished();
@@ -36,6 +36,10 @@ class Console {
 
 // Writes the bytes to standard error, whole, ignoring failures (nowhere left to tell).
 void writeErr(const std::string& bytes);
+
+// Prints "rpt2html: " and text as one line on standard error, control bytes shown
+// printable (a file name may hold an escape sequence).
+void say(const std::string& text);
 
 // A failure as the command line tells it: the file it concerns named, and the reason
 // after it ("Cannot open file a.rpt: No such file or directory").

@@ -1,12 +1,14 @@
 #include "cli/Convert.h"
 
+#include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
 #include "report/FindHeading.h"
 #include "report/LineText.h"
 #include "report/Page.h"
+#include "report/Printable.h"
+#include "report/SafeSave.h"
 
 #include <charconv>
-#include <unistd.h>
 
 namespace cli {
 
@@ -17,7 +19,7 @@ report::LineList linesOf(const report::LineList& rep, std::size_t first, std::si
     for (std::size_t i = first; i < first + count; ++i) {
         text.append(rep.fullLine(i)).append(report::kBreak);
     }
-    return report::LineList(std::move(text));
+    return report::LineList(std::move(text), rep.encoding());
 }
 
 report::LineList headerFromLines(const report::LineList& rep, LineRange range,
@@ -30,23 +32,6 @@ report::LineList headerFromLines(const report::LineList& rep, LineRange range,
                       reportName);
     }
     return linesOf(rep, range.first - 1, range.last - range.first + 1);
-}
-
-// A report line as a terminal can show it: control bytes in caret notation.
-std::string printable(std::string_view line) {
-    std::string out;
-    for (const char c : line) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && c != '\t') {
-            out += '^';
-            out += static_cast<char>(b + 0x40);
-        } else if (b == 0x7f) {
-            out += "^?";
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string lineNumbers(report::LineSpan span) {
@@ -74,7 +59,7 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     const std::size_t copies = found.copies.size();
     text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
             " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
-            " removed: " + printable(rep.line(page2 + found.heading.first));
+            " removed: " + report::printable(rep.line(page2 + found.heading.first));
     return text;
 }
 
@@ -103,7 +88,6 @@ std::optional<FoundHeading> removeFoundHeadings(report::LineList& rep,
     }
     report::LineList heading =
         linesOf(rep, found->copies.front() + found->heading.first, found->heading.count);
-    heading.setEncoding(rep.encoding());
     report::RemoveHeadings(rep, *found);
     return FoundHeading{std::move(heading), found->firstPage};
 }
@@ -177,19 +161,19 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         throw Failure("the page " + job.page + " is the report itself; choose another with -o",
                       job.page);
     }
-    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, STDIN_FILENO)) {
+    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
         throw Failure("the page " + job.page +
                           " is the report on standard input; choose another with -o",
                       job.page);
     }
-    if (!toStdout && !settings.force && ::access(job.page.c_str(), F_OK) == 0) {
+    if (!toStdout && !settings.force && report::fileExists(job.page)) {
         throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }
 
     report::LineList rep;
     const report::Loaded loaded =
         fromStdin
-            ? rep.loadFromFd(STDIN_FILENO, reportName, report::LineList::kDefaultCapacity,
+            ? rep.loadFromFd(report::kStandardInput, reportName, report::LineList::kDefaultCapacity,
                              settings.reading)
             : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
     if (settings.verbose) {
@@ -202,7 +186,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     std::optional<report::LineList> header;
     std::optional<FoundHeading> found; // the heading --auto-header removed
     if (settings.headerFile) {
-        header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
+        const Settings::Text& file = *settings.headerFile;
+        header.emplace(report::recodeText(file.bytes, file.encoding, rep.encoding()),
+                       rep.encoding());
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {
@@ -225,6 +211,14 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     report::PageSettings page;
     page.frame = settings.frame ? &*settings.frame : nullptr;
     page.title = settings.title;
+    if (!page.title && settings.frame && settings.headerFile) {
+        // From the heading file's own letters, which the report's encoding may not hold.
+        const report::LineList own(settings.headerFile->bytes, settings.headerFile->encoding);
+        if (std::string title = report::PageTitle(own, report::LineList({}, own.encoding()));
+            !title.empty()) {
+            page.title = std::move(title);
+        }
+    }
     page.heading = header ? &*header : found ? &found->lines : nullptr;
     if (found) {
         page.firstHeading = found->firstPage;
@@ -237,7 +231,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     };
     if (toStdout) {
         const std::string name = "standard output";
-        report::BlockWriter out(STDOUT_FILENO, name);
+        report::BlockWriter out(report::kStandardOutput, name);
         writePage(out);
         out.flush();
         return std::nullopt;

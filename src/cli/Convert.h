@@ -2,9 +2,9 @@
 
 #include "cli/Console.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/PendingFile.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,7 +32,7 @@ std::optional<LineRange> parseRange(std::string_view text);
 // What every report of one run is converted with.
 struct Settings {
     // A heading file's text, kept as bytes: each report builds its own line list from it,
-    // so the threads share nothing that changes when read.
+    // in the report's own encoding, so the threads share nothing that changes when read.
     struct Text {
         std::string bytes;
         report::Encoding encoding;

@@ -56,4 +56,25 @@ std::string encodeCp1252(std::u16string_view text) {
     return out;
 }
 
+std::string recodeText(std::string_view text, Encoding from, Encoding to) {
+    if (from == to) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size());
+    if (to == Encoding::Utf8) {
+        for (const char c : text) {
+            appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < text.size();) {
+        const Utf8Char c = decodeUtf8(text.substr(k));
+        const int b = unicodeToCp1252(c.ch);
+        out += b < 0 ? '\0' : static_cast<char>(b);
+        k += c.length;
+    }
+    return out;
+}
+
 } // namespace report

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/Encoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,10 @@ std::u16string decodeCp1252(std::string_view bytes);
 // Characters without a byte, and unpaired surrogates, become '?'; a surrogate pair
 // stands for one character and gives one '?'.
 std::string encodeCp1252(std::u16string_view text);
+
+// Text in encoding `from` as encoding `to` would write it, for comparing it with a text
+// in `to`. A character that `to` cannot hold becomes a NUL byte, which no loaded text
+// holds: it matches nothing, where a '?' would match a '?'.
+std::string recodeText(std::string_view text, Encoding from, Encoding to);
 
 } // namespace report

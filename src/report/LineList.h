@@ -105,6 +105,9 @@ class LineList {
 // is not moved again on the way.
 std::size_t roomForPage(std::size_t size);
 
+// Why a text is refused: the limit it would exceed ("the limit is 128 MiB").
+std::string capacityLimit(std::size_t capacity);
+
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
 // CR LF; stops at the first NUL. Read as Windows-1252: nothing else changes.
 std::string normalizeBreaks(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "report/Page.h"
 
 #include "report/Cp1252.h"
+#include "report/Descriptors.h"
 #include "report/Errors.h"
 #include "report/LineText.h"
 #include "report/Scan.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/FileIo.h"
+#include "report/BlockWriter.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
 

@@ -22,10 +22,12 @@ class ArgumentsTest : public QObject {
             << QStringList{"--bogus", "week12.rpt"} << 2 << QString() << usage;
         QTest::newRow("unknown short option")
             << QStringList{"-q"} << 2 << QString() << "talvora2html: Unknown option 'q'.";
+        QTest::newRow("an escape sequence in an option")
+            << QStringList{"--x\x1b[2J"} << 2 << QString()
+            << "talvora2html: Unknown option 'x^[[2J'.";
         // Refused before any window shows, with the usage, as an unknown option is.
-        QTest::newRow("a second report")
-            << QStringList{"a.rpt", "b.rpt"} << 2 << QString()
-            << "talvora2html: Give at most one report to open.";
+        QTest::newRow("a second report") << QStringList{"a.rpt", "b.rpt"} << 2 << QString()
+                                         << "talvora2html: Give at most one report to open.";
         QTest::newRow("a second report, usage")
             << QStringList{"a.rpt", "b.rpt"} << 2 << QString() << usage;
     }

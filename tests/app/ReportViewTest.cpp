@@ -5,8 +5,11 @@
 #include "app/ViewText.h"
 
 #include "report/Cp1252.h"
+#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
+#include "report/Removal.h"
 
+#include "AccessibleEvents.h"
 #include "ViewSupport.h"
 
 #include <QAccessible>
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -267,6 +271,159 @@ class ReportViewTest : public QObject {
         const report::LineList narrow("short\r\nlines");
         view.setLines(&narrow);
         QCOMPARE(across->maximum(), 0);
+    }
+
+    // Offsets a reader counts stay right across the blocks they are counted in, in
+    // either encoding: every place's offset is the length of what is read before it,
+    // and the offset leads back to the place. A form feed reads as the words of a page
+    // break; an offset inside them is the place before it.
+    void viewCountsWhatAReaderReads_data() {
+        QTest::addColumn<QByteArray>("line"); // repeated with its number, 150 times
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<bool>("finalBreak");
+        QTest::addColumn<QString>("firstRead"); // the first line as read
+        QTest::newRow("Windows-1252") << QByteArray("\xC9mile\t31:30 \x80") << false << true
+                                      << QString::fromUtf16(u"0 \u00C9mile\t31:30 \u20AC\n");
+        QTest::newRow("UTF-8, two to four bytes")
+            << QByteArray("\xC3\x89mile \xE2\x82\xAC \xF0\x9F\x8F\x83") << true << false
+            << QString::fromUtf16(u"0 \u00C9mile \u20AC \U0001F3C3\n");
+        QTest::newRow("form feeds") << QByteArray("\f\xC3\x89 \f") << true << true
+                                    << "0 " + app::ReportView::pageBreakReading() + "\u00C9 " +
+                                           app::ReportView::pageBreakReading() + "\n";
+    }
+    void viewCountsWhatAReaderReads() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, utf8);
+        QFETCH(bool, finalBreak);
+        QFETCH(QString, firstRead);
+        report::LineList lines;
+        lines.setEncoding(utf8 ? report::Encoding::Utf8 : report::Encoding::Windows1252);
+        std::string text;
+        for (int i = 0; i < 150; ++i) {
+            text += std::to_string(i) + ' ' + line.toStdString() + (i % 7 == 3 ? "" : "\r\n");
+        }
+        if (!finalBreak) {
+            text.resize(text.size() - 2);
+        }
+        lines.setText(text);
+        app::ReportView view;
+        view.setLines(&lines);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+        QAccessibleTextInterface* reader = face->textInterface();
+        int start = -1;
+        int end = -1;
+        QCOMPARE(reader->textAtOffset(0, QAccessible::LineBoundary, &start, &end), firstRead);
+        QCOMPARE(end, firstRead.toUcs4().size());
+
+        using Position = app::ReportView::Position;
+        const auto readBefore = [&](Position p) {
+            return static_cast<std::size_t>(view.characters({}, p).toUcs4().size());
+        };
+        std::size_t places = 0;
+        for (std::size_t row = 0; row < view.rowCount(); ++row) {
+            for (Position p{row, 0};; p = view.nextChar(p)) {
+                const std::size_t offset = view.characterOffset(p);
+                QCOMPARE(offset, readBefore(p));
+                QCOMPARE(view.positionOfCharacter(offset), p);
+                ++places;
+                const Position next = view.nextChar(p);
+                if (next.line != row || next == p) {
+                    break;
+                }
+                // Inside a page break's words: the place before it.
+                for (std::size_t inside = offset + 1; inside < view.characterOffset(next);
+                     ++inside) {
+                    QCOMPARE(view.positionOfCharacter(inside), p);
+                }
+            }
+        }
+        QVERIFY(places > 150 * 5);
+        const Position last{view.rowCount() - 1, std::string::npos};
+        QCOMPARE(view.characterCount(), readBefore(last));
+        QCOMPARE(reader->characterCount(), int(view.characterCount()));
+    }
+
+    // A page break's line reads as a page break, by line, by character and in full.
+    void viewReadsAFormFeedAsAPageBreak() {
+        const report::LineList lines("Results\r\n\f\r\n\fPage 2\r\n");
+        app::ReportView view;
+        view.setLines(&lines);
+        QAccessibleTextInterface* reader =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        const QString pageBreak = app::ReportView::pageBreakReading();
+        QVERIFY(pageBreak.startsWith(QStringLiteral("page break")));
+        const int w = int(pageBreak.size());
+        int start = -1;
+        int end = -1;
+        QCOMPARE(reader->textAtOffset(8, QAccessible::LineBoundary, &start, &end),
+                 pageBreak + "\n");
+        QCOMPARE(std::pair(start, end), std::pair(8, 9 + w));
+        QCOMPARE(reader->textAtOffset(8 + 3, QAccessible::CharBoundary, &start, &end), pageBreak);
+        QCOMPARE(std::pair(start, end), std::pair(8, 8 + w));
+        QCOMPARE(reader->textAfterOffset(8, QAccessible::LineBoundary, &start, &end),
+                 pageBreak + "Page 2\n");
+        QCOMPARE(reader->textAtOffset(9 + 2 * w, QAccessible::WordBoundary, &start, &end).trimmed(),
+                 QStringLiteral("Page"));
+        QCOMPARE(reader->characterCount(), 8 + (w + 1) + (w + 7) + 0);
+        reader->setCursorPosition(9 + w + 2);
+        QCOMPARE(view.caret(), (app::ReportView::Position{2, 0}));
+        // What the clipboard takes is the text itself.
+        selectLines(&view, 1, 1);
+        QCOMPARE(view.selectedText(), QStringLiteral("\f\n"));
+    }
+
+    // Removing copies of a heading tells a reader what went, each copy at its place in
+    // the text the ones before it left, so that its copy of the text shrinks as the
+    // text did; the caret goes to the line that followed the first copy.
+    void viewTellsAReaderWhatWasRemoved_data() {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<int>("caretLine"); // where the caret stood before
+        QTest::newRow("Windows-1252, caret above") << false << 2;
+        QTest::newRow("UTF-8, caret below") << true << 60;
+    }
+    void viewTellsAReaderWhatWasRemoved() {
+        QFETCH(bool, utf8);
+        QFETCH(int, caretLine);
+        const std::string runner = utf8 ? "\xC3\x89mile" : "\xC9mile";
+        std::string text;
+        for (int page = 0; page < 4; ++page) {
+            text += "\fRESULTS\r\nPlace Name\r\n";
+            for (int row = 0; row < 15; ++row) {
+                text += std::to_string(page * 15 + row) + ' ' + runner + "\r\n";
+            }
+        }
+        report::LineList lines(text, utf8 ? report::Encoding::Utf8 : report::Encoding::Windows1252);
+        app::ReportView view;
+        QVERIFY(shown(view, lines));
+        view.setSelection({std::size_t(caretLine), 1}, {std::size_t(caretLine), 1});
+        QAccessibleTextInterface* reader =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        QString readCopy = reader->text(0, reader->characterCount());
+
+        AccessibleEvents events;
+        const report::LineList header("\fRESULTS\r\nPlace Name\r\n");
+        const report::Removed taken =
+            report::RemoveKeeping(lines, report::FindCopies(lines, header, report::Runs::Once));
+        QCOMPARE(taken.pieces.size(), std::size_t(3));
+        view.linesRemoved(taken);
+
+        const std::vector<SentEvent> removed = events.of(QAccessible::TextRemoved);
+        QCOMPARE(removed.size(), std::size_t(3));
+        for (const SentEvent& e : removed) {
+            QCOMPARE(e.object.data(), &view);
+            QCOMPARE(readCopy.mid(e.position, e.text.size()), e.text);
+            readCopy.remove(e.position, e.text.size());
+        }
+        QCOMPARE(readCopy, reader->text(0, reader->characterCount()));
+        QCOMPARE(removed.front().text,
+                 app::ReportView::pageBreakReading() + QStringLiteral("RESULTS\nPlace Name\n"));
+
+        QCOMPARE(view.caret(), (app::ReportView::Position{17, 0}));
+        QVERIFY(!view.hasSelection());
+        const std::vector<SentEvent> moved = events.of(QAccessible::TextCaretMoved);
+        QVERIFY(!moved.empty());
+        QCOMPARE(moved.back().position, reader->cursorPosition());
+        QVERIFY(events.sent().back().type != QAccessible::TextRemoved); // the caret after
     }
 
     // A screen reader reads the view through Qt's accessible text interface: the text

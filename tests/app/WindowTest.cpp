@@ -75,7 +75,7 @@ class WindowTest : public WindowSuite {
         QVERIFY(!w.saveDialog()->testOption(QFileDialog::DontConfirmOverwrite));
 
         QVERIFY(!w.headerArea()->isReadOnly());
-        QCOMPARE(w.headerArea()->focusPolicy() & Qt::TabFocus, 0);
+        QVERIFY(w.headerArea()->focusPolicy() & Qt::TabFocus);
         QVERIFY(w.reportView()->focusPolicy() & Qt::TabFocus);
 
         // Read only: typing, deleting and pasting over a selection change nothing.
@@ -579,7 +579,8 @@ class WindowTest : public WindowSuite {
         QCOMPARE(view.rowCount(), rows);
         QCOMPARE(std::size_t(bar->maximum() + page), rows);
         QVERIFY(!view.hasSelection());
-        QCOMPARE(view.caret().line, rows - 1);
+        QCOMPARE(view.caret().line, std::size_t(100)); // the line after the first copy
+        view.setSelection({rows - 1, 0}, {rows - 1, 0});
         QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousLine));
         w.trigger("markHeaders");
         QCOMPARE(w.headerText(), bytes.substr(bytes.rfind("\r\n", bytes.size() - 3) + 2));
@@ -640,6 +641,9 @@ class WindowTest : public WindowSuite {
             << QByteArray("Cannot open file /") << "Cannot open file /.";
         QTest::newRow("byte above 0x7F") << QByteArray("Cannot open file \xC3\xA9")
                                          << QString::fromUtf8("Cannot open file \xC3\xA9.");
+        QTest::newRow("escape sequence in a name")
+            << QByteArray("Cannot open file \x1b[31mred\nx\x07")
+            << "Cannot open file ^[[31mred^Jx^G.";
         QTest::newRow("empty") << QByteArray() << QString();
     }
 

@@ -59,6 +59,17 @@ std::string utf16(const std::string& utf8, bool bigEndian) {
     return out;
 }
 
+// UTF-8 to Windows-1252 for the letters these tests use (all below U+0100).
+std::string cp1252(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = report::decodeUtf8(std::string_view(utf8).substr(i));
+        i += c.length;
+        out += static_cast<char>(c.ch);
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(Rpt2htmlEncoding, EveryFormOfAUtf8ReportGivesTheSamePage) {
@@ -169,4 +180,76 @@ TEST(Rpt2htmlEncoding, ANulThatEndsTheTextIsNeverSilent) {
     r = run({kTool, "-q", "-o", "-", rpt});
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, pageOf("ab\r\ncd"));
+}
+
+TEST(Rpt2htmlEncoding, AHeadingFileIsReadAsTextAndComparedInTheReportsEncoding) {
+    TempDir dir;
+    const std::string heading = "CAF\xC3\x89 DU PORT 5K\nPlace Name\n";
+    std::string utf8 = heading;
+    for (int i = 1; i <= 30; ++i) {
+        utf8 += std::to_string(i) + " Ren\xC3\xA9" + (i == 20 ? "\n" + heading : "\n");
+    }
+    struct Form {
+        const char* what;
+        std::string report;  // the report's bytes
+        std::string heading; // the heading file's bytes
+    };
+    const std::vector<Form> reports = {
+        {"Windows-1252", cp1252(utf8), cp1252(heading)},
+        {"UTF-8", utf8, heading},
+        {"UTF-16LE", utf16(utf8, false), utf16(heading, false)},
+    };
+    for (const auto& r : reports) {
+        const std::string rpt = dir.write("r.rpt", r.report);
+        const std::string expected = run({kTool, "--header-lines", "1-2", "-o", "-", rpt}).out;
+        ASSERT_EQ(expected.find("DU PORT", expected.find("DU PORT") + 1), std::string::npos);
+        for (const auto& h : reports) {
+            const std::string file = dir.write("h.txt", h.heading);
+            const auto got = run({kTool, "--header-file", file, "-o", "-", rpt});
+            EXPECT_EQ(got.err, "") << r.what << " report, " << h.what << " heading";
+            EXPECT_EQ(got.out, expected) << r.what << " report, " << h.what << " heading";
+        }
+        // The title keeps the heading file's letters whatever the report's encoding.
+        const auto modern = run({kTool, "--header-file", dir.write("h.txt", heading), "--frame",
+                                 "modern", "-o", "-", rpt});
+        EXPECT_NE(modern.out.find("<title>CAF\xC3\x89 DU PORT 5K</title>"), std::string::npos)
+            << r.what;
+    }
+
+    // --encoding says how to read the reports, not the heading file.
+    const std::string bare = dir.write("bare.rpt", utf16(utf8, true).substr(2));
+    const auto asked = run({kTool, "--encoding", "utf-16be", "--header-file",
+                            dir.write("h.txt", cp1252(heading)), "-o", "-", bare});
+    EXPECT_EQ(asked.err, "");
+    EXPECT_EQ(asked.out, run({kTool, "--header-file", dir.write("h.txt", heading), "-o", "-",
+                              dir.write("r.rpt", utf8)})
+                             .out);
+
+    // A letter Windows-1252 cannot hold matches nothing there, not even a '?'; the title
+    // keeps it.
+    std::string question = cp1252(utf8);
+    for (std::size_t at = question.find('\xC9'); at != std::string::npos;
+         at = question.find('\xC9', at)) {
+        question[at] = '?';
+    }
+    const std::string rpt = dir.write("r.rpt", question);
+    const std::string ebreve = dir.write("h.txt", "CAF\xC4\x94 DU PORT 5K\nPlace Name\n");
+    const auto none = run({kTool, "--header-file", ebreve, "--frame", "modern", "-o", "-", rpt});
+    EXPECT_EQ(none.err, "rpt2html: warning: " + rpt + ": the heading in " + ebreve +
+                            " recurs nowhere after line 14\n");
+    EXPECT_NE(none.out.find("<title>CAF\xC4\x94 DU PORT 5K</title>"), std::string::npos);
+}
+
+TEST(Rpt2htmlEncoding, ANulInTheHeadingFileIsNeverSilent) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "\r\n\r\nx\r\n");
+    // UTF-16 without its mark reads as bytes, and its first NUL ends the text.
+    const std::string head = dir.write("h.txt", std::string("\n\0\n\0", 4));
+    const std::string warning = "rpt2html: warning: heading file: " + head +
+                                ": the text ends at a NUL byte at offset 1; the 3 bytes from "
+                                "there on were left out\n";
+    auto r = run({kTool, "--header-file", head, "-o", "-", rpt});
+    EXPECT_EQ(r.err.substr(0, warning.size()), warning);
+    r = run({kTool, "-q", "--header-file", head, "-o", "-", rpt});
+    EXPECT_EQ(r.err, "");
 }

@@ -159,6 +159,39 @@ TEST(Rpt2html, NeverReplacesTheReportOnStandardInput) {
     }
 }
 
+TEST(Rpt2html, ControlBytesInANameAreShownEscaped) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "x\r\n");
+    // A name that would set the terminal's title and colour, and break the line.
+    const std::string name = dir.file("\x1b]0;owned\x07\x1b[31mred\nline\x7f.rpt");
+    const std::string shown = dir.file("^[]0;owned^G^[[31mred^Jline^?.rpt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err; // its first line
+    };
+    const std::vector<Case> cases = {
+        {{name}, "rpt2html: Cannot open file " + shown + ": No such file or directory"},
+        {{"--header-file", name, rpt},
+         "rpt2html: heading file: Cannot open file " + shown + ": No such file or directory"},
+        {{"-d", rpt + "/\x1b[31mred", rpt},
+         "rpt2html: Cannot create folder " + rpt + "/^[[31mred: "},
+        {{"--bogus\x1b[2J", rpt},
+         "rpt2html: The following argument was not expected: --bogus^[[2J"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(r.err.find_first_of("\x1b\x07\x7f"), std::string::npos) << r.err;
+    }
+    // The progress line names each report as it goes.
+    const std::string onTerminal = runOnTerminal({kTool, "-j", "1", name, rpt});
+    EXPECT_NE(onTerminal.find("rpt2html: 0/2 " + shown), std::string::npos) << onTerminal;
+    EXPECT_EQ(onTerminal.find("\x1b]"), std::string::npos) << onTerminal;
+}
+
 TEST(Rpt2html, TooLargeATextGivesTheLimit) {
     TempDir dir;
     const std::string big = dir.write("big.rpt", std::string((std::size_t{128} << 20) + 1, 'x'));

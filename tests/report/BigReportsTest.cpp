@@ -2,6 +2,7 @@
 #include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/SafeSave.h"
 #include "support/PageModel.h"
 #include "support/TempDir.h"
 

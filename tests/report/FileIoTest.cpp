@@ -1,6 +1,8 @@
-#include "report/FileIo.h"
+#include "report/Descriptors.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
+#include "report/PendingFile.h"
+#include "report/SafeSave.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 

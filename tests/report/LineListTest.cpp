@@ -1,6 +1,6 @@
 #include "report/LineList.h"
 #include "report/Errors.h"
-#include "report/FileIo.h"
+#include "report/SafeSave.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

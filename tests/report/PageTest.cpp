@@ -1,6 +1,7 @@
 #include "report/Page.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
+#include "report/SafeSave.h"
 #include "support/PageModel.h"
 #include "support/TempDir.h"
 #include "support/Text.h"

@@ -1,224 +1,19 @@
-#include "report/FileIo.h"
+#include "report/PendingFile.h"
 
 #include "report/Errors.h"
+#include "report/SafeSave.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace report {
-
-UniqueFd openRegularFile(const std::string& path) {
-    // Without O_NONBLOCK, opening a named pipe waits until something opens it to write.
-    UniqueFd fd;
-    do {
-        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    } while (!fd && errno == EINTR);
-    if (!fd) {
-        throw EFOpenError(path, errno);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        throw EFOpenError(path, errno);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throw EFOpenError(path, EISDIR);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throw EFOpenError(path, 0,
-                          S_ISFIFO(st.st_mode)
-                              ? "a named pipe: reading it waits for another program"
-                              : "not a regular file: reading it may wait or never end");
-    }
-    // A regular file never waits; reading it goes on as for any report.
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        throw EFOpenError(path, errno);
-    }
-    return fd;
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-int UniqueFd::reset() {
-    // Linux closes the descriptor even when close reports EINTR: never retry.
-    return fd_ >= 0 ? ::close(release()) : 0;
-}
-
-void secureStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-            continue;
-        }
-        // The lowest free descriptor is this one, the ones below being open by now.
-        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened != fd) {
-            std::abort(); // nothing safe to write messages or pages to
-        }
-    }
-}
-
-void adviseLargeBuffer(void* data, std::size_t bytes) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-}
-
-std::string readFileUpTo(const std::string& path, std::size_t limit) {
-    UniqueFd fd;
-    do {
-        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    } while (!fd && errno == EINTR);
-    if (!fd) {
-        throw EFOpenError(path, errno);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        throw EFOpenError(path, errno);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throw EFOpenError(path, EISDIR);
-    }
-    std::string bytes(limit + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw EFOpenError(path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-void writeAll(int fd, std::string_view data, const std::string& name) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw EWriteError(name, n < 0 ? errno : EIO);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-namespace {
-
-// Pieces up to this size are gathered; the buffer is one per thread, reused page after page.
-constexpr std::size_t kBlock = std::size_t{256} << 10;
-// How much is written before it is handed to the disk.
-constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
-
-std::string& blockBuffer() {
-    thread_local std::string buffer(kBlock, '\0');
-    return buffer;
-}
-
-} // namespace
-
-BlockWriter::BlockWriter(int fd, const std::string& name, bool writeBack)
-    : fd_(fd), name_(name), writeBack_(writeBack), buffer_(blockBuffer()) {}
-
-void BlockWriter::put(std::string_view bytes) {
-    if (bytes.size() <= kBlock - used_) {
-        bytes.copy(buffer_.data() + used_, bytes.size());
-        used_ += bytes.size();
-        return;
-    }
-    flush();
-    if (bytes.size() < kBlock) {
-        bytes.copy(buffer_.data(), bytes.size());
-        used_ = bytes.size();
-        return;
-    }
-    // A long stretch without markup: straight from the text, a step at a time so the
-    // disk can start on it.
-    while (!bytes.empty()) {
-        const std::size_t step = std::min<std::size_t>(bytes.size(), kWriteBackStep);
-        send(bytes.substr(0, step));
-        bytes.remove_prefix(step);
-    }
-}
-
-void BlockWriter::flush() {
-    if (used_ > 0) {
-        send(std::string_view(buffer_.data(), used_));
-        used_ = 0;
-    }
-}
-
-void BlockWriter::send(std::string_view bytes) {
-    writeAll(fd_, bytes, name_);
-    written_ += bytes.size();
-    if (writeBack_ && written_ - handedOver_ >= kWriteBackStep) {
-        // Only starts the writing: the flush before the page is put in place still waits
-        // for all of it. A file system that cannot merely loses the head start.
-        ::sync_file_range(fd_, static_cast<off_t>(handedOver_),
-                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
-        handedOver_ = written_;
-    }
-}
-
-namespace {
-
-FileIdentity identityOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-} // namespace
-
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return std::nullopt;
-    }
-    return identityOf(st);
-}
-
-bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
-    if (page == report) {
-        return true;
-    }
-    const auto file = identityOf(page);
-    return file && file == identityOf(report);
-}
-
-bool PageWouldReplaceInput(const std::string& page, int fd) {
-    struct stat in {};
-    const auto file = identityOf(page);
-    return file && ::fstat(fd, &in) == 0 && *file == identityOf(in);
-}
 
 namespace {
 
@@ -302,16 +97,6 @@ int moveIntoPlace(const std::string& from, const std::string& to, bool replace) 
 
 } // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view data, bool replace) {
-    writeFileAtomically(
-        path, [data](BlockWriter& out) { out.put(data); }, replace);
-}
-
-void writeFileAtomically(const std::string& path, const std::function<void(BlockWriter&)>& write,
-                         bool replace) {
-    PendingFile::write(path, write, replace).finish();
-}
-
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), dir_(std::move(other.dir_)),
       base_(std::move(other.base_)), tempName_(std::exchange(other.tempName_, {})),
@@ -393,13 +178,6 @@ PendingFile PendingFile::write(const std::string& path,
     page.dir_ = dir;
     page.base_ = base;
     return page;
-}
-
-void syncFolder(const std::string& folder) {
-    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        ::fsync(fd.get());
-    }
 }
 
 void PendingFile::finish(bool syncItsFolder) {

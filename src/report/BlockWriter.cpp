@@ -1,0 +1,65 @@
+#include "report/BlockWriter.h"
+
+#include "report/Descriptors.h"
+
+#include <algorithm>
+
+namespace report {
+
+namespace {
+
+// Pieces up to this size are gathered; the buffer is one per thread, reused page after page.
+constexpr std::size_t kBlock = std::size_t{256} << 10;
+// How much is written before it is handed to the disk.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
+std::string& blockBuffer() {
+    thread_local std::string buffer(kBlock, '\0');
+    return buffer;
+}
+
+} // namespace
+
+BlockWriter::BlockWriter(int fd, const std::string& name, bool writeBack)
+    : fd_(fd), name_(name), writeBack_(writeBack), buffer_(blockBuffer()) {}
+
+void BlockWriter::put(std::string_view bytes) {
+    if (bytes.size() <= kBlock - used_) {
+        bytes.copy(buffer_.data() + used_, bytes.size());
+        used_ += bytes.size();
+        return;
+    }
+    flush();
+    if (bytes.size() < kBlock) {
+        bytes.copy(buffer_.data(), bytes.size());
+        used_ = bytes.size();
+        return;
+    }
+    // A long stretch without markup: straight from the text, a step at a time so the
+    // disk can start on it.
+    while (!bytes.empty()) {
+        const std::size_t step = std::min<std::size_t>(bytes.size(), kWriteBackStep);
+        send(bytes.substr(0, step));
+        bytes.remove_prefix(step);
+    }
+}
+
+void BlockWriter::flush() {
+    if (used_ > 0) {
+        send(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
+}
+
+void BlockWriter::send(std::string_view bytes) {
+    writeAll(fd_, bytes, name_);
+    written_ += bytes.size();
+    if (writeBack_ && written_ - handedOver_ >= kWriteBackStep) {
+        // Only starts the writing: the flush before the page is put in place still waits
+        // for all of it.
+        startWriteBack(fd_, handedOver_, written_ - handedOver_);
+        handedOver_ = written_;
+    }
+}
+
+} // namespace report

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// Writes a page's pieces to a descriptor in large writes: small pieces gather in a
+// buffer, a large one goes straight from where it lies. With `writeBack`, each few
+// megabytes written are handed to the disk at once, so that the flush at the end finds
+// little left to do. Throws EWriteError naming `name`.
+class BlockWriter {
+  public:
+    BlockWriter(int fd, const std::string& name, bool writeBack = false);
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void put(std::string_view bytes);
+    // Writes what is gathered; call it before the descriptor is flushed or closed.
+    void flush();
+
+  private:
+    void send(std::string_view bytes);
+
+    int fd_;
+    const std::string& name_;
+    bool writeBack_;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedOver_ = 0; // bytes already handed to the disk
+    std::string& buffer_;
+    std::size_t used_ = 0;
+};
+
+} // namespace report

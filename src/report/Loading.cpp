@@ -1,0 +1,322 @@
+#include "report/LineList.h"
+
+#include "report/Descriptors.h"
+#include "report/Errors.h"
+#include "report/LineText.h"
+#include "report/MemoryAdvice.h"
+#include "report/Scan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace report {
+
+namespace {
+
+// Turns a stream of raw bytes into CR LF text, chunk by chunk, so that a CR at the end
+// of one chunk still pairs with an LF at the start of the next. Given a check, it shows
+// it every byte from 0x80 up as it goes, until the check fails: the text is read once.
+class BreakNormalizer {
+  public:
+    // Given `starts`, it notes where each line after a break starts, as the line index
+    // would: the text need not be read again to index it.
+    BreakNormalizer(std::string& out, Utf8Check* check, std::uint64_t offset,
+                    std::vector<std::uint32_t>* starts = nullptr)
+        : out_(out), check_(check), starts_(starts), high_(check != nullptr), offset_(offset) {}
+
+    // Returns false once a NUL ended the text; nulAt() then says where it was.
+    bool feed(const char* p, std::size_t n) {
+        std::size_t i = 0;
+        if (check_) {
+            i = check_->resume(p, n);
+            out_.append(p, i);
+            high_ = check_->valid();
+        }
+        // A piece's text is made in a buffer of its own and added to the text at once:
+        // a report has a break every few dozen bytes, and each append has its cost. A
+        // byte gives two at the most, and a CR left from the last piece two more.
+        if (stage_.size() < 2 * n + 2) {
+            stage_.resize(2 * n + 2);
+        }
+        char* const begin = stage_.data();
+        char* w = begin;
+        const std::size_t at = out_.size();
+        const auto putBreak = [&] {
+            *w++ = '\r';
+            *w++ = '\n';
+            if (starts_) {
+                starts_->push_back(
+                    static_cast<std::uint32_t>(at + static_cast<std::size_t>(w - begin)));
+            }
+        };
+        bool more = true;
+        while (i < n) {
+            if (pendingCr_) {
+                pendingCr_ = false;
+                putBreak();
+                if (p[i] == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            std::size_t j = i;
+            for (;;) {
+                j = static_cast<std::size_t>(findAny<'\0', '\r', '\n'>(p + j, p + n, high_) - p);
+                if (j == n || static_cast<unsigned char>(p[j]) < 0x80) {
+                    break;
+                }
+                j = check_->sequence(p, j, n);
+                high_ = check_->valid();
+            }
+            std::memcpy(w, p + i, j - i);
+            w += j - i;
+            if (j == n) {
+                break;
+            }
+            if (p[j] == '\0') {
+                nulAt_ = offset_ + j;
+                more = false;
+                break;
+            }
+            if (p[j] == '\n') {
+                putBreak();
+            } else if (j + 1 < n && p[j + 1] == '\n') {
+                putBreak();
+                ++j;
+            } else {
+                pendingCr_ = true;
+            }
+            i = j + 1;
+        }
+        out_.append(begin, static_cast<std::size_t>(w - begin));
+        if (!more) {
+            return false;
+        }
+        offset_ += n;
+        if (check_) {
+            check_->advance(n);
+        }
+        return true;
+    }
+
+    void finish() {
+        if (pendingCr_) {
+            putBreak();
+            pendingCr_ = false;
+        }
+        // A break at the very end starts no line.
+        if (starts_ && !starts_->empty() && starts_->back() == out_.size()) {
+            starts_->pop_back();
+        }
+    }
+
+    std::uint64_t nulAt() const { return nulAt_; }
+
+  private:
+    void putBreak() {
+        out_ += kBreak;
+        if (starts_) {
+            starts_->push_back(static_cast<std::uint32_t>(out_.size()));
+        }
+    }
+
+    std::string& out_;
+    Utf8Check* check_;
+    std::vector<std::uint32_t>* starts_;
+    // While the text may still be UTF-8, bytes from 0x80 up stop the plain copy too.
+    bool high_;
+    std::uint64_t offset_; // of the next byte fed, in the file
+    std::uint64_t nulAt_ = 0;
+    bool pendingCr_ = false;
+    std::string stage_;
+};
+
+// The byte-order marks, as the encodings' bytes for U+FEFF.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+
+std::string_view markOf(Reading reading) {
+    switch (reading) {
+    case Reading::Utf8:
+        return kUtf8Mark;
+    case Reading::Utf16LE:
+        return kUtf16LEMark;
+    case Reading::Utf16BE:
+        return kUtf16BEMark;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::string normalizeBreaks(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    BreakNormalizer n(out, nullptr, 0);
+    n.feed(bytes.data(), bytes.size());
+    n.finish();
+    return out;
+}
+
+Loaded LineList::loadFromFile(const std::string& path, std::size_t capacity, Reading reading) {
+    const UniqueFd fd = openForReading(path);
+    return loadFromFd(fd.get(), path, capacity, reading);
+}
+
+Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity,
+                            Reading reading) {
+    capacity = std::min(capacity, kMaxText);
+    const FileStatus st = statusOf(fd);
+    if (st.error != 0) {
+        throw EFOpenError(name, st.error);
+    }
+    if (st.directory) {
+        throw EFOpenError(name, EISDIR);
+    }
+    std::string out;
+    std::size_t chunkSize = std::size_t{1} << 20;
+    if (st.regular) {
+        const auto size = static_cast<std::size_t>(st.size);
+        out.reserve(roomForPage(std::min(size, capacity)));
+        adviseLargeBuffer(out.data(), out.capacity());
+        // A small report needs no large read buffer; one byte more sees the end at once.
+        chunkSize = std::clamp<std::size_t>(size + 1, 4096, chunkSize);
+    }
+    std::string chunk(chunkSize, '\0');
+    auto checkCapacity = [&] {
+        if (out.size() > capacity) {
+            throw EInvalidOperation("Text exceeds memo capacity", name, 0, capacityLimit(capacity));
+        }
+    };
+
+    // The first bytes decide; a pipe may hand over fewer than a byte-order mark at first.
+    std::size_t got = 0;
+    while (got < kUtf8Mark.size()) {
+        const std::size_t n = readSome(fd, chunk.data() + got, chunk.size() - got, name);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    const std::string_view head(chunk.data(), got);
+    Loaded loaded;
+    loaded.read = reading;
+    if (reading == Reading::Guess) {
+        loaded.why = Loaded::Why::ByteOrderMark;
+        for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
+            if (head.starts_with(markOf(marked))) {
+                loaded.read = marked;
+                break;
+            }
+        }
+    }
+    // A byte-order mark is not text; one that names another encoding than the one the
+    // caller chose is, as that encoding reads it.
+    const std::size_t mark = head.starts_with(markOf(loaded.read)) ? markOf(loaded.read).size() : 0;
+    const bool guessing = loaded.read == Reading::Guess;
+
+    std::vector<Offset> starts;
+    if (st.regular) {
+        starts.reserve(static_cast<std::size_t>(st.size) / 48 + 1);
+        adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(Offset));
+    }
+    starts.push_back(0);
+    Utf8Check check;
+    BreakNormalizer normalizer(out, guessing ? &check : nullptr, mark, &starts);
+    std::optional<Utf16Decoder> utf16;
+    if (loaded.read == Reading::Utf16LE || loaded.read == Reading::Utf16BE) {
+        utf16.emplace(loaded.read == Reading::Utf16BE);
+    }
+    std::string decoded;
+    std::optional<std::uint64_t> nulAt;
+    auto consume = [&](const char* p, std::size_t n) {
+        if (utf16) {
+            decoded.clear();
+            const bool more = utf16->feed(p, n, decoded);
+            normalizer.feed(decoded.data(), decoded.size());
+            if (!more) {
+                nulAt = mark + utf16->nulAt();
+            }
+            return more;
+        }
+        if (!normalizer.feed(p, n)) {
+            nulAt = normalizer.nulAt();
+            return false;
+        }
+        return true;
+    };
+
+    std::uint64_t total = got;
+    bool more = consume(chunk.data() + mark, got - mark);
+    checkCapacity();
+    while (more) {
+        const std::size_t n = readSome(fd, chunk.data(), chunk.size(), name);
+        if (n == 0) {
+            break;
+        }
+        total += n;
+        more = consume(chunk.data(), n);
+        checkCapacity();
+    }
+    if (more && utf16) {
+        decoded.clear();
+        utf16->finish(decoded);
+        normalizer.feed(decoded.data(), decoded.size());
+    }
+    normalizer.finish();
+    checkCapacity();
+    if (nulAt) {
+        // What lies past the NUL is only counted: a file's size says it without reading.
+        if (const FileStatus now = statusOf(fd); st.regular && now.error == 0) {
+            total = std::max<std::uint64_t>(now.size, total);
+        } else {
+            for (std::size_t n = 1; n > 0 && total - *nulAt < kMaxText; total += n) {
+                n = readSome(fd, chunk.data(), chunk.size(), name);
+            }
+        }
+        loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt};
+    }
+    if (guessing) {
+        check.end();
+        if (!check.valid()) {
+            loaded.read = Reading::Windows1252;
+            loaded.why = Loaded::Why::NotUtf8;
+            loaded.faultAt = check.faultAt();
+        } else {
+            loaded.read = check.sawMultiByte() ? Reading::Utf8 : Reading::Windows1252;
+            loaded.why = check.sawMultiByte() ? Loaded::Why::ValidUtf8 : Loaded::Why::Ascii;
+        }
+    }
+    if (out.empty()) {
+        starts.clear();
+    }
+    text_ = std::move(out);
+    starts_ = std::move(starts);
+    indexed_ = true;
+    encoding_ = loaded.read == Reading::Windows1252 ? Encoding::Windows1252 : Encoding::Utf8;
+    return loaded;
+}
+
+std::string readFileUpTo(const std::string& path, std::size_t limit) {
+    const UniqueFd fd = openForReading(path);
+    if (const FileStatus st = statusOf(fd.get()); st.error != 0 || st.directory) {
+        throw EFOpenError(path, st.error != 0 ? st.error : EISDIR);
+    }
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = readSome(fd.get(), bytes.data() + got, bytes.size() - got, path);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace report

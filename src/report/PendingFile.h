@@ -1,0 +1,42 @@
+#pragma once
+
+#include "report/BlockWriter.h"
+#include "report/Descriptors.h"
+
+#include <functional>
+#include <string>
+
+namespace report {
+
+// writeFileAtomically in two steps, so that many pages can be written first and their
+// flushes then overlap: `write` leaves the page complete but unflushed in a file of its own,
+// not yet in place; finish flushes it and only then puts it in place. A page never
+// finished leaves nothing behind. Each step throws as writeFileAtomically does.
+class PendingFile {
+  public:
+    static PendingFile write(const std::string& path,
+                             const std::function<void(BlockWriter&)>& write, bool replace = true);
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile();
+
+    // Call once. The page's new name is durable once its folder is flushed: here, or with
+    // syncItsFolder false by the caller (syncFolder), once for many pages.
+    void finish(bool syncItsFolder = true);
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return dir_; }
+
+  private:
+    PendingFile() = default;
+
+    std::string path_;
+    std::string target_; // the file that path names, its links followed
+    std::string dir_;
+    std::string base_;
+    std::string tempName_; // empty while the page is an unnamed file
+    UniqueFd fd_;
+    bool replace_ = true;
+    bool replacing_ = false;
+};
+
+} // namespace report

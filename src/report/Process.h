@@ -1,0 +1,17 @@
+#pragma once
+
+namespace report {
+
+// What every program of ours does first thing in main, before it opens a file: closed
+// standard descriptors made safe (secureStandardDescriptors), and a page larger than the
+// file-size limit made to fail as a write error instead of ending the program.
+void prepareProcess();
+
+// Keeps memory freed by one report for the next instead of giving it back to the system,
+// to be faulted in and zeroed again: for a program that converts report after report.
+void keepFreedMemory();
+
+// How many processors this process may run on (at least 1).
+unsigned usableProcessors();
+
+} // namespace report

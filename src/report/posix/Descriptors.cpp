@@ -1,0 +1,124 @@
+#include "report/Descriptors.h"
+
+#include "report/Errors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace report {
+
+int UniqueFd::reset() {
+    // Linux closes the descriptor even when close reports EINTR: never retry.
+    return fd_ >= 0 ? ::close(release()) : 0;
+}
+
+void secureStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is this one, the ones below being open by now.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            std::abort(); // nothing safe to write messages or pages to
+        }
+    }
+}
+
+bool isTerminal(int fd) {
+    return ::isatty(fd) == 1;
+}
+
+unsigned terminalColumns(int fd) {
+    winsize ws{};
+    return ::ioctl(fd, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
+}
+
+UniqueFd openForReading(const std::string& path) {
+    UniqueFd fd;
+    do {
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
+    }
+    return fd;
+}
+
+UniqueFd openRegularFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a named pipe waits until something opens it to write.
+    UniqueFd fd;
+    do {
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EFOpenError(path, EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw EFOpenError(path, 0,
+                          S_ISFIFO(st.st_mode)
+                              ? "a named pipe: reading it waits for another program"
+                              : "not a regular file: reading it may wait or never end");
+    }
+    // A regular file never waits; reading it goes on as for any report.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    return fd;
+}
+
+FileStatus statusOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return FileStatus{errno};
+    }
+    return FileStatus{0, S_ISDIR(st.st_mode), S_ISREG(st.st_mode),
+                      static_cast<std::uint64_t>(st.st_size)};
+}
+
+std::size_t readSome(int fd, char* into, std::size_t room, const std::string& name) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, room);
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            throw EFOpenError(name, errno);
+        }
+    }
+}
+
+void writeAll(int fd, std::string_view data, const std::string& name) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw EWriteError(name, n < 0 ? errno : EIO);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void startWriteBack(int fd, std::uint64_t from, std::uint64_t length) {
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
+} // namespace report
