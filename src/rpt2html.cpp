@@ -9,6 +9,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Process.h"
+#include "report/SafeSave.h"
 
 #include <CLI/CLI.hpp>
 
