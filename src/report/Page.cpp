@@ -178,7 +178,7 @@ pre { margin: 0; overflow-x: auto; font-size: 14px; line-height: 1.35; }
 <body>
 <div class="find" role="search" hidden>
 <label for="find">Find</label>
-<input type="search" id="find" autocomplete="off" autocapitalize="off" spellcheck="false">
+<input type="search" id="find" autocomplete="off" spellcheck="false">
 <span id="found" role="status"></span>
 </div>
 <pre data-heading="{{heading-lines}}">
