@@ -214,9 +214,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     if (!page.title && settings.frame && settings.headerFile) {
         // From the heading file's own letters, which the report's encoding may not hold.
         const report::LineList own(settings.headerFile->bytes, settings.headerFile->encoding);
-        if (std::string title = report::PageTitle(own, report::LineList({}, own.encoding()));
-            !title.empty()) {
-            page.title = std::move(title);
+        if (std::string ownTitle = report::PageTitle(own, report::LineList({}, own.encoding()));
+            !ownTitle.empty()) {
+            page.title = std::move(ownTitle);
         }
     }
     page.heading = header ? &*header : found ? &found->lines : nullptr;
