@@ -41,6 +41,8 @@ struct Settings {
     std::string headerFileName;
     std::optional<LineRange> headerLines;
     bool autoHeader = false;
+    // Print what the heading removal would take, and write no page.
+    bool dryRun = false;
     bool once = false;
     bool force = false;
     bool quiet = false;
@@ -57,7 +59,9 @@ struct Job {
     std::string page;
 };
 
-// Converts one report into its page. Warnings (a NUL that ended the report's text) and
+// Converts one report into its page; with settings.dryRun, prints what would go instead
+// (standard output, through the console) and writes nothing. Warnings (a NUL that ended the
+// report's text) and
 // --verbose lines (how the report was read, the heading found) go to the console. Throws
 // report::ReportError (a Failure among them).
 void convertOne(const Job& job, const Settings& settings, Console& console);
