@@ -47,6 +47,7 @@ struct Arguments {
     // Whether the option was given at all, even empty.
     const CLI::Option* headerFileOpt = nullptr;
     const CLI::Option* headerLinesOpt = nullptr;
+    const CLI::Option* pageOpt = nullptr;
     const CLI::Option* folderOpt = nullptr;
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
@@ -133,6 +134,7 @@ void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
             ->group(kOutputGroup);
     page->excludes(folder);
     app.add_flag("-f,--force", settings.force, "replace existing pages")->group(kOutputGroup);
+    args.pageOpt = page;
     args.folderOpt = folder;
 }
 
@@ -176,7 +178,8 @@ void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) 
     app.footer("REPORT '-' reads standard input (one REPORT only); its page goes to standard "
                "output unless -o names a file. An existing page is replaced only with -f. When "
                "two reports would have the same page (a.rpt and a.RPT, or two folders into one "
-               "DIR), the later one fails and the earlier one's page stands. An error in one "
+               "DIR), the later one fails and the earlier one's page stands. No page replaces a "
+               "report of the same run, nor the file on standard input. An error in one "
                "report does not stop the others. With several reports a progress line shows on "
                "a terminal, and a summary \"N pages written, M failed\" ends the run.\n\n"
                "Exit status: 0 every page written, 1 any report failed, 2 usage error.");
@@ -214,6 +217,9 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
         args.headerLinesOpt->count() == 0 && !settings.autoHeader) {
         return "--dry-run shows what --auto-header, --header-lines or --header-file would "
                "remove; give one of them";
+    }
+    if (args.pageOpt->count() > 0 && args.page.empty()) {
+        return "-o needs a page name ('-': standard output)";
     }
     if (args.folderOpt->count() > 0 && args.folder.empty()) {
         return "-d needs a folder name";

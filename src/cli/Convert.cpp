@@ -90,6 +90,13 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     return text;
 }
 
+// The heading the finder found: its lines as page 2 printed them (for the page's title),
+// and where page 1 prints it.
+struct FoundHeading {
+    report::LineList lines;
+    std::optional<report::LineSpan> firstPage;
+};
+
 // Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
 // then its lines as "REPORT:LINE: text" (from 1), then how much would go.
 std::string dryRun(const report::LineList& rep, const report::Removal& removal,
@@ -175,12 +182,6 @@ std::optional<LineRange> parseRange(std::string_view text) {
     return LineRange{*first, *last};
 }
 
-void convertOne(const Job& job, const Settings& settings, Console& console) {
-    if (auto page = convertUnfinished(job, settings, console)) {
-        page->finish();
-    }
-}
-
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
                                                      Console& console) {
     const bool fromStdin = job.report == "-";
@@ -190,6 +191,11 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     const bool writes = !settings.dryRun;
     if (writes && !fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
         throw Failure("the page " + job.page + " is the report itself; choose another with -o",
+                      job.page);
+    }
+    if (writes && fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, STDIN_FILENO)) {
+        throw Failure("the page " + job.page +
+                          " is the report on standard input; choose another with -o",
                       job.page);
     }
     if (writes && !toStdout && !settings.force && ::access(job.page.c_str(), F_OK) == 0) {
@@ -213,7 +219,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     // finder runs once, and for a marked heading only to say where page 2's heading is
     // when the marked one is found nowhere.
     std::optional<report::LineList> header;
-    std::optional<report::LineList> found; // the heading --auto-header removes, for the title
+    std::optional<FoundHeading> found; // the heading --auto-header removes
     report::Removal removal;
     if (settings.headerFile) {
         header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
@@ -235,9 +241,10 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             if (settings.verbose) {
                 console.message(reportName + ": " + describe(rep, *furniture));
             }
-            found = linesOf(rep, furniture->copies.front() + furniture->heading.first,
-                            furniture->heading.count);
-            found->setEncoding(rep.encoding());
+            found = FoundHeading{linesOf(rep, furniture->copies.front() + furniture->heading.first,
+                                         furniture->heading.count),
+                                 furniture->firstPage};
+            found->lines.setEncoding(rep.encoding());
             removal = report::RemovalOf(rep, *furniture);
         } else if (!settings.quiet && !settings.dryRun) {
             console.message("warning: " + reportName +
@@ -251,18 +258,14 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     report::Remove(rep, removal);
 
     // The page goes out as it is made, straight from the report's text.
-    std::string title;
-    if (settings.frame) {
-        title = settings.title ? *settings.title
-                               : report::PageTitle(header  ? *header
-                                                   : found ? *found
-                                                           : report::LineList(),
-                                                   rep);
+    report::PageSettings page;
+    page.frame = settings.frame ? &*settings.frame : nullptr;
+    page.title = settings.title;
+    page.heading = header ? &*header : found ? &found->lines : nullptr;
+    if (found) {
+        page.firstHeading = found->firstPage;
     }
-    const auto writePage = [&](report::BlockWriter& out) {
-        report::WritePage(rep, settings.frame ? &*settings.frame : nullptr, title,
-                          [&out](std::string_view bytes) { out.put(bytes); });
-    };
+    const auto writePage = [&](report::BlockWriter& out) { report::WritePage(rep, page, out); };
     if (toStdout) {
         const std::string name = "standard output";
         report::BlockWriter out(STDOUT_FILENO, name);

@@ -468,12 +468,4 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     return loaded;
 }
 
-void LineList::saveToFile(const std::string& path, bool replace) const {
-    writeFileAtomically(path, text_, replace);
-}
-
-void LineList::writeToFd(int fd, const std::string& name) const {
-    writeAll(fd, text_, name);
-}
-
 } // namespace report

@@ -69,14 +69,6 @@ class LineList {
     // Reads an open descriptor to its end, as loadFromFile does; name is for messages.
     Loaded loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity,
                       Reading reading = Reading::Guess);
-    // Writes the text to path without ever leaving a half-written page: a new file is
-    // written, flushed and only then put in place (writeFileAtomically). Throws EFCreateError
-    // or EWriteError; on a throw an existing file is as it was. With replace false an
-    // existing file is refused (EFCreateError) rather than replaced.
-    void saveToFile(const std::string& path, bool replace = true) const;
-    // Writes the text to an open descriptor (standard output); name is for messages.
-    // Throws EWriteError.
-    void writeToFd(int fd, const std::string& name) const;
 
     // Removes whole lines in one pass, the kept text sliding down in place. `next` sets
     // the next stretch to remove (its first line and how many) and returns false when

@@ -1,5 +1,6 @@
 #include "report/LineList.h"
 #include "report/Errors.h"
+#include "report/FileIo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ TEST(LineList, LoadThenSaveGivesBackACrLfFileByteForByte) {
     TempDir dir;
     LineList l;
     l.loadFromFile(dir.write("in.rpt", bytes));
-    l.saveToFile(dir.file("out.html"));
+    report::writeFileAtomically(dir.file("out.html"), l.text());
     EXPECT_EQ(readFile(dir.file("out.html")), bytes);
 }
 
