@@ -58,7 +58,11 @@ void findHeadingFigures() {
     std::string alike;
     std::string pages;
     std::string twice;
+    std::string counting;
     for (std::size_t i = 0; i < kLines; ++i) {
+        // Every line a page number that counts, and every one 40 lines on with the same
+        // shape: a page-number check for every line.
+        counting += "Page " + std::to_string(i % 40 == 0 ? i / 40 : i) + " of results\r\n";
         alike += "===== ======================= === = ============ =======\r\n";
         // Pages of 81 lines, every line printed alike on every page: furniture everywhere.
         pages += "furniture line " + std::to_string(i % 81) + " of every page, alike\r\n";
@@ -75,6 +79,7 @@ void findHeadingFigures() {
         {"every line alike", std::move(alike)},
         {"every line furniture", std::move(pages)},
         {"a section printed twice", std::move(twice)},
+        {"every line a counting page number", std::move(counting)},
     };
     for (const auto& r : reports) {
         const double ms = bestOfFive(report::LineList(r.text), [](report::LineList& rep) {

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
-    "                [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
+    "                [--dry-run] [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
     "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT] REPORT...";
 
 const std::string kHeadingGroup =
@@ -54,6 +54,7 @@ struct Arguments {
     const CLI::Option* folderOpt = nullptr;
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
+    const CLI::Option* dryRunOpt = nullptr;
 };
 
 void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
@@ -78,11 +79,18 @@ void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) 
     auto* once = app.add_flag("--once", settings.once,
                               "remove a marked heading in one run, as the window's Delete Headers "
                               "does: a copy directly after a removed one stays");
-    for (auto* option : {lines, file, found, once}) {
+    auto* dryRun =
+        app.add_flag("--dry-run", settings.dryRun,
+                     "write no page: print every line the heading removal would take, as "
+                     "REPORT:LINE: text (lines from 1), each stretch after a line naming its "
+                     "lines and why they go (heading, page number, footer, page break, marked "
+                     "heading), and how many lines would go");
+    for (auto* option : {lines, file, found, once, dryRun}) {
         option->group(kHeadingGroup);
     }
     args.headerLinesOpt = lines;
     args.headerFileOpt = file;
+    args.dryRunOpt = dryRun;
 }
 
 void addReadingOptions(CLI::App& app, Arguments& args) {
@@ -203,7 +211,7 @@ void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) 
 }
 
 // What is wrong with arguments that each parse, taken together; nothing when all is well.
-std::optional<std::string> usageProblem(const Arguments& args) {
+std::optional<std::string> usageProblem(const Arguments& args, const cli::Settings& settings) {
     const bool many = args.reports.size() > 1;
     if (many && !args.page.empty()) {
         return "-o names the page of one REPORT; use -d for several";
@@ -215,6 +223,11 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         if (r == "-" && !args.folder.empty()) {
             return "-d needs report files; standard input has no name";
         }
+    }
+    if (args.dryRunOpt->count() > 0 && args.headerFileOpt->count() == 0 &&
+        args.headerLinesOpt->count() == 0 && !settings.autoHeader) {
+        return "--dry-run shows what --auto-header, --header-lines or --header-file would "
+               "remove; give one of them";
     }
     if (args.pageOpt->count() > 0 && args.page.empty()) {
         return "-o needs a page name ('-': standard output)";
@@ -363,7 +376,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
     }
-    if (const auto problem = usageProblem(args)) {
+    if (const auto problem = usageProblem(args, settings)) {
         return usageError(*problem);
     }
     if (!prepare(args, settings)) {
@@ -387,13 +400,21 @@ int main(int argc, char** argv) {
         }
     }
     cli::Console console(!settings.quiet, plan.size());
-    const cli::Outcome outcome = cli::convertAll(
-        plan, settings, args.jobs > 0 ? args.jobs : report::usableProcessors(), console);
+    // A dry run prints each report's lines in the order the reports were given.
+    const unsigned threads = settings.dryRun ? 1
+                             : args.jobs > 0 ? static_cast<unsigned>(args.jobs)
+                                             : report::usableProcessors();
+    const cli::Outcome outcome = cli::convertAll(plan, settings, threads, console);
     if (args.reports.size() > 1 && !settings.quiet) {
-        cli::writeErr("rpt2html: " + plural(outcome.written, "page", "pages") + " written, " +
-                      std::to_string(outcome.failed) + " failed\n");
+        cli::writeErr("rpt2html: " +
+                      (settings.dryRun
+                           ? plural(outcome.written, "report", "reports") + " checked, " +
+                                 std::to_string(outcome.failed) + " failed; no page written"
+                           : plural(outcome.written, "page", "pages") + " written, " +
+                                 std::to_string(outcome.failed) + " failed") +
+                      "\n");
     }
-    if (index && !writeIndex(*index, plan, outcome, settings.force)) {
+    if (index && !settings.dryRun && !writeIndex(*index, plan, outcome, settings.force)) {
         return 1;
     }
     return outcome.failed > 0 ? 1 : 0;

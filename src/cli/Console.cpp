@@ -41,6 +41,13 @@ void Console::message(const std::string& text) {
     drawLocked();
 }
 
+void Console::output(const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    clearLocked();
+    report::writeAll(report::kStandardOutput, text, "standard output");
+    drawLocked();
+}
+
 void Console::started(const std::string& report) {
     const std::lock_guard lock(mutex_);
     current_ = report;

@@ -17,6 +17,9 @@ class Console {
 
     // Says text (see say) above the progress line.
     void message(const std::string& text);
+    // Writes text to standard output whole, kept apart from the progress line. Throws
+    // report::EWriteError.
+    void output(const std::string& text);
     void started(const std::string& report);
     void finished();
     // Removes the progress line for good.

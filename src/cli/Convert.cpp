@@ -6,6 +6,7 @@
 #include "report/LineText.h"
 #include "report/Page.h"
 #include "report/Printable.h"
+#include "report/Removal.h"
 #include "report/SafeSave.h"
 
 #include <charconv>
@@ -34,6 +35,33 @@ report::LineList headerFromLines(const report::LineList& rep, LineRange range,
     return linesOf(rep, range.first - 1, range.last - range.first + 1);
 }
 
+// A report line as a terminal can show it: control bytes in caret notation, a
+// Windows-1252 report's letters in UTF-8.
+std::string printable(std::string_view line, report::Encoding encoding) {
+    std::string out;
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && c != '\t') {
+            out += '^';
+            out += static_cast<char>(b + 0x40);
+        } else if (b == 0x7f) {
+            out += "^?";
+        } else if (b >= 0x80 && encoding == report::Encoding::Windows1252) {
+            const char16_t u = report::cp1252ToUnicode(b);
+            if (u < 0x800) {
+                out += static_cast<char>(0xC0 | (u >> 6));
+            } else {
+                out += static_cast<char>(0xE0 | (u >> 12));
+                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            }
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string lineNumbers(report::LineSpan span) {
     const std::string first = std::to_string(span.first + 1);
     return span.count == 1 ? "line " + first
@@ -59,7 +87,7 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     const std::size_t copies = found.copies.size();
     text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
             " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
-            " removed: " + report::printable(rep.line(page2 + found.heading.first));
+            " removed: " + printable(rep.line(page2 + found.heading.first), rep.encoding());
     return text;
 }
 
@@ -70,29 +98,32 @@ struct FoundHeading {
     std::optional<report::LineSpan> firstPage;
 };
 
-// Removes the page furniture the report prints on its later pages; returns the heading,
-// or nothing when none was found.
-std::optional<FoundHeading> removeFoundHeadings(report::LineList& rep,
-                                                const std::string& reportName,
-                                                const Settings& settings, Console& console) {
-    const auto found = report::FindHeading(rep);
-    if (!found) {
-        if (!settings.quiet) {
-            console.message("warning: " + reportName +
-                            ": no repeated page heading found; converted without removal");
+// Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
+// then its lines as "REPORT:LINE: text" (from 1), then how much would go.
+std::string dryRun(const report::LineList& rep, const report::Removal& removal,
+                   const std::string& reportName) {
+    std::string out;
+    for (const report::Removal::Span& span : removal.spans()) {
+        out += reportName + ": " + lineNumbers({span.first, span.count}) + ": " +
+               std::string(report::nameOf(span.why)) + "\n";
+        for (std::size_t i = span.first; i < span.first + span.count; ++i) {
+            out += reportName + ":" + std::to_string(i + 1) + ": " +
+                   printable(rep.fullLine(i), rep.encoding()) + "\n";
         }
-        return std::nullopt;
     }
-    if (settings.verbose) {
-        console.message(reportName + ": " + describe(rep, *found));
-    }
-    report::LineList heading =
-        linesOf(rep, found->copies.front() + found->heading.first, found->heading.count);
-    report::RemoveHeadings(rep, *found);
-    return FoundHeading{std::move(heading), found->firstPage};
+    const std::size_t lines = removal.lines();
+    const std::size_t copies = removal.copies();
+    out += reportName + ": " +
+           (lines == 0
+                ? std::string("nothing would go")
+                : std::to_string(lines) + (lines == 1 ? " line" : " lines") + " in " +
+                      std::to_string(copies) + (copies == 1 ? " copy" : " copies") + " would go") +
+           "; no page written\n";
+    return out;
 }
 
-// Why a marked heading removed nothing, and which lines would.
+// Why a marked heading removed nothing, and which lines would: where the finder sees page
+// 2's heading, when it sees one.
 std::string unmatched(const report::LineList& rep, const Settings& settings) {
     std::string text =
         settings.headerLines
@@ -157,16 +188,19 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
-    if (!fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
+    // A dry run writes no page: where it would go does not matter.
+    const bool writes = !settings.dryRun;
+    if (writes && !fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
         throw Failure("the page " + job.page + " is the report itself; choose another with -o",
                       job.page);
     }
-    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
+    if (writes && fromStdin && !toStdout &&
+        report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
         throw Failure("the page " + job.page +
                           " is the report on standard input; choose another with -o",
                       job.page);
     }
-    if (!toStdout && !settings.force && report::fileExists(job.page)) {
+    if (writes && !toStdout && !settings.force && report::fileExists(job.page)) {
         throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }
 
@@ -183,29 +217,49 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
     }
 
+    // What goes, and why: a marked heading's copies, or the furniture the finder sees. The
+    // finder runs once, and for a marked heading only to say where page 2's heading is
+    // when the marked one is found nowhere.
     std::optional<report::LineList> header;
-    std::optional<FoundHeading> found; // the heading --auto-header removed
+    std::optional<FoundHeading> found; // the heading --auto-header removes
+    report::Removal removal;
     if (settings.headerFile) {
         const Settings::Text& file = *settings.headerFile;
         header.emplace(report::recodeText(file.bytes, file.encoding, rep.encoding()),
                        rep.encoding());
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
-    } else if (settings.autoHeader) {
-        found = removeFoundHeadings(rep, reportName, settings, console);
     }
     if (header) {
-        std::size_t copies = 0;
-        if (settings.once) {
-            report::DeleteHeaders(rep, *header, &copies);
-        } else {
-            // A copy right after a removed one survives a run: as if run until none is left.
-            copies = report::DeleteHeadersRepeated(rep, *header);
-        }
-        if (copies == 0 && header->count() > 0 && !settings.quiet) {
+        removal = report::FindCopies(rep, *header,
+                                     settings.once ? report::Runs::Once
+                                                   // A copy right after a removed one
+                                                   // survives a run: as if run until none
+                                                   // is left.
+                                                   : report::Runs::UntilNoneLeft);
+        if (removal.copies() == 0 && header->count() > 0 && !settings.quiet) {
             console.message("warning: " + reportName + ": " + unmatched(rep, settings));
         }
+    } else if (settings.autoHeader) {
+        if (const auto furniture = report::FindHeading(rep)) {
+            if (settings.verbose) {
+                console.message(reportName + ": " + describe(rep, *furniture));
+            }
+            found = FoundHeading{linesOf(rep, furniture->copies.front() + furniture->heading.first,
+                                         furniture->heading.count),
+                                 furniture->firstPage};
+            found->lines.setEncoding(rep.encoding());
+            removal = report::RemovalOf(rep, *furniture);
+        } else if (!settings.quiet && !settings.dryRun) {
+            console.message("warning: " + reportName +
+                            ": no repeated page heading found; converted without removal");
+        }
     }
+    if (settings.dryRun) {
+        console.output(dryRun(rep, removal, reportName));
+        return std::nullopt;
+    }
+    report::Remove(rep, removal);
 
     // The page goes out as it is made, straight from the report's text.
     report::PageSettings page;

@@ -41,6 +41,8 @@ struct Settings {
     std::string headerFileName;
     std::optional<LineRange> headerLines;
     bool autoHeader = false;
+    // Print what the heading removal would take, and write no page.
+    bool dryRun = false;
     bool once = false;
     bool force = false;
     bool quiet = false;
@@ -57,11 +59,13 @@ struct Job {
     std::string page;
 };
 
-// Converts one report into its page. Warnings (a NUL that ended the report's text) and
-// --verbose lines (how the report was read, the heading found) go to the console. A page
-// bound for a file is left written and unflushed, not yet in place: the caller finishes
-// it. Nothing is returned for a page that went to standard output. Throws
-// report::ReportError (a Failure among them). `title`, when given, receives the page's title.
+// Converts one report into its page; with settings.dryRun, prints what would go instead
+// (on standard output, through the console) and writes nothing. Warnings (a NUL that ended
+// the report's text) and --verbose lines (how the report was read, the heading found) go to
+// the console. A page bound for a file is left written and unflushed, not yet in place: the
+// caller finishes it. Nothing is returned for a page that went to standard output, or for
+// a dry run. Throws report::ReportError (a Failure among them). `title`, when given,
+// receives the page's title.
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
                                                      Console& console,
                                                      std::string* title = nullptr);

@@ -4,6 +4,7 @@
 #include "report/LineText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -124,7 +125,109 @@ Groups groupLines(const LineList& report, KeyOf keyOf, bool sieveLines) {
     return groups;
 }
 
-// A group whose occurrences are spaced like pages: its later pages' copies, and page 1's
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// Where a line's runs of digits are.
+struct DigitRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+void digitRunsOf(std::string_view line, std::vector<DigitRun>& runs) {
+    runs.clear();
+    for (std::size_t i = 0; i < line.size();) {
+        if (isDigit(line[i])) {
+            const std::size_t begin = i;
+            while (i < line.size() && isDigit(line[i])) {
+                ++i;
+            }
+            runs.push_back({begin, i});
+        } else {
+            ++i;
+        }
+    }
+}
+
+std::optional<std::uint64_t> valueOf(std::string_view digits) {
+    if (digits.size() > 18) {
+        return std::nullopt; // no page number is that long
+    }
+    std::uint64_t v = 0;
+    for (const char c : digits) {
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v;
+}
+
+// Whether b is a with one number grown by one and every other character the same: the
+// spaces next to that number and at the line's ends may differ in number, as a wider
+// number or a page's own indentation shifts them. `run` (which of the line's numbers
+// counts) is found on the first pair and held to on the others; SIZE_MAX: not found yet.
+bool countsOn(std::string_view a, std::string_view b, std::size_t& run, std::vector<DigitRun>& ra,
+              std::vector<DigitRun>& rb) {
+    digitRunsOf(a, ra);
+    digitRunsOf(b, rb);
+    if (ra.size() != rb.size() || ra.empty()) {
+        return false;
+    }
+    std::size_t changed = SIZE_MAX;
+    for (std::size_t k = 0; k < ra.size(); ++k) {
+        if (a.substr(ra[k].begin, ra[k].end - ra[k].begin) !=
+            b.substr(rb[k].begin, rb[k].end - rb[k].begin)) {
+            if (changed != SIZE_MAX) {
+                return false; // two numbers change: results, not a page count
+            }
+            changed = k;
+        }
+    }
+    if (changed == SIZE_MAX || (run != SIZE_MAX && run != changed)) {
+        return false;
+    }
+    const DigitRun& x = ra[changed];
+    const DigitRun& y = rb[changed];
+    const auto va = valueOf(a.substr(x.begin, x.end - x.begin));
+    const auto vb = valueOf(b.substr(y.begin, y.end - y.begin));
+    if (!va || !vb || *vb != *va + 1 ||
+        trimmed(a.substr(0, x.begin)) != trimmed(b.substr(0, y.begin)) ||
+        trimmed(a.substr(x.end)) != trimmed(b.substr(y.end))) {
+        return false;
+    }
+    run = changed;
+    return true;
+}
+
+// A line that says nothing but a page's number: its words only "page", "pg" or "p",
+// and "of" (as in "Page 3 of 12"). Any other word makes it a line of the report, such as
+// "Heat 3" or "Section 4".
+bool readsAsPageNumber(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (!std::isalpha(c)) {
+            ++i;
+            continue;
+        }
+        std::string word;
+        while (i < line.size() && std::isalpha(static_cast<unsigned char>(line[i]))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+            ++i;
+        }
+        if (word != "page" && word != "pg" && word != "p" && word != "of") {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A group whose occurrences may be page starts: its later pages' copies, and page 1's
 // own when page 1 prints it.
 struct Pages {
     std::vector<std::size_t> later;
@@ -134,17 +237,7 @@ struct Pages {
 
 class Finder {
   public:
-    explicit Finder(const LineList& report) : report_(report), n_(report.count()) {
-        // The form feed nearest above each line, for reports that break pages with one.
-        lastFeed_.resize(n_);
-        std::size_t last = SIZE_MAX;
-        for (std::size_t i = 0; i < n_; ++i) {
-            if (report.line(i).find('\f') != std::string_view::npos) {
-                last = i;
-            }
-            lastFeed_[i] = last;
-        }
-    }
+    explicit Finder(const LineList& report) : report_(report), n_(report.count()) {}
 
     std::optional<PageHeading> find() {
         std::optional<PageHeading> best = search(groupLines<std::string_view>(
@@ -162,15 +255,20 @@ class Finder {
   private:
     enum class Kind { Differs, Same, Blank, Counter };
 
+    // The lines around each copy, as extend finds them.
+    struct Block {
+        std::vector<Kind> kinds;
+        std::size_t anchorAt = 0;
+        bool counts() const {
+            return std::find(kinds.begin(), kinds.end(), Kind::Counter) != kinds.end();
+        }
+    };
+
     std::optional<PageHeading> search(const Groups& groups) {
         std::optional<PageHeading> best;
         std::vector<PageHeading> built;
         for (const std::vector<std::uint32_t>& at : groups.at) {
-            const std::optional<Pages> pages = spacedLikePages(at.data(), at.data() + at.size());
-            if (!pages || covered(built, pages->later)) {
-                continue;
-            }
-            std::optional<PageHeading> block = extend(*pages);
+            std::optional<PageHeading> block = pagesOf(at, built);
             if (!block) {
                 continue;
             }
@@ -201,36 +299,97 @@ class Finder {
         return false;
     }
 
-    std::optional<Pages> spacedLikePages(const std::uint32_t* begin,
-                                         const std::uint32_t* end) const {
-        const std::size_t c = static_cast<std::size_t>(end - begin);
-        // Page 1's copy, when it is one: near the top, or well before the next copy.
-        const std::size_t gap = c >= 3 ? begin[2] - begin[1] : begin[1] - begin[0];
+    static std::size_t tolerance(std::size_t page) { return std::max<std::size_t>(2, page / 10); }
+
+    // The page furniture a group of lines shows, if its occurrences are spaced like pages
+    // and the lines around them make a page's heading.
+    std::optional<PageHeading> pagesOf(const std::vector<std::uint32_t>& at,
+                                       const std::vector<PageHeading>& built) {
         Pages pages;
-        if (begin[0] < std::max(kFirstCandidateLine, gap / 2)) {
-            pages.first = begin[0];
-            ++begin;
+        // Page 1's copy, when it is one: near the top, or well before the next copy.
+        const std::size_t gap = at.size() >= 3 ? at[2] - at[1] : at[1] - at[0];
+        std::size_t from = 0;
+        if (at[0] < std::max(kFirstCandidateLine, gap / 2)) {
+            pages.first = at[0];
+            from = 1;
         }
-        pages.later.assign(begin, end);
-        const std::vector<std::size_t>& at = pages.later;
-        if (at.empty() || at.front() < kFirstCandidateLine) {
+        pages.later.assign(at.begin() + static_cast<std::ptrdiff_t>(from), at.end());
+        if (pages.later.empty() || pages.later.front() < kFirstCandidateLine) {
             return std::nullopt;
         }
         pages.formFed = afterFormFeeds(pages);
-        if (pages.formFed) {
-            return pages;
+        if (!pages.formFed) {
+            // A printed page holds at least kMinPageLines lines: copies closer than that
+            // are not pages, and the part from there on prints no page heading.
+            std::vector<std::size_t>& later = pages.later;
+            std::size_t k = 1;
+            while (k < later.size() && later[k] - later[k - 1] >= kMinPageLines) {
+                ++k;
+            }
+            later.resize(k);
+            if (later.front() < pages.first.value_or(0) + kMinPageLines) {
+                return std::nullopt;
+            }
         }
+        if (covered(built, pages.later)) {
+            return std::nullopt;
+        }
+        std::optional<Block> block = extend(pages);
+        if (!block) {
+            return std::nullopt;
+        }
+        if (!pages.formFed && !block->counts()) {
+            // Without a page number or a form feed, only a heading with a title shows
+            // pages, and only pages of one length: where page 1 prints it at its top,
+            // pages may end a little early (where a section ends).
+            const bool topOfPageOne =
+                pages.first && *pages.first < kFirstCandidateLine + kMaxHeadingLines;
+            const std::size_t before = pages.later.size();
+            evenPrefix(pages.later, topOfPageOne ? 4 : 10);
+            if (pages.later.size() != before) {
+                block = extend(pages);
+                if (!block) {
+                    return std::nullopt;
+                }
+            }
+            if (!titled(pages.later.front(), *block) || !evenlyPaged(pages)) {
+                return std::nullopt;
+            }
+        }
+        return describe(pages, *block);
+    }
+
+    // Cuts the copies to the longest run from the first whose gaps differ by at most
+    // 1/part of the longest (and at least 2 lines).
+    static void evenPrefix(std::vector<std::size_t>& later, std::size_t part) {
+        std::size_t shortest = SIZE_MAX;
+        std::size_t longest = 0;
+        std::size_t k = 1;
+        for (; k < later.size(); ++k) {
+            const std::size_t g = later[k] - later[k - 1];
+            const std::size_t lo = std::min(shortest, g);
+            const std::size_t hi = std::max(longest, g);
+            if (hi - lo > std::max<std::size_t>(2, hi / part)) {
+                break;
+            }
+            shortest = lo;
+            longest = hi;
+        }
+        later.resize(k);
+    }
+
+    // Pages of one length, with no page number to count them: page 1 as long as the
+    // others, and enough pages to show it.
+    bool evenlyPaged(const Pages& pages) const {
+        const std::vector<std::size_t>& at = pages.later;
         if (at.size() == 1) {
-            // One later page: no longer than the first, and page 1 prints the heading
-            // too. The block must then show more than a table's repeat (see extend).
+            // One later page, no longer than the first, and page 1 prints the heading at
+            // its top too.
             if (!pages.first || *pages.first >= kFirstCandidateLine + kMaxHeadingLines) {
-                return std::nullopt;
+                return false;
             }
-            const std::size_t page = at.front() - pages.first.value_or(0);
-            if (page < kMinPageLines || n_ - at.front() > page + tolerance(page)) {
-                return std::nullopt;
-            }
-            return pages;
+            const std::size_t page = at.front() - *pages.first;
+            return n_ - at.front() <= page + tolerance(page);
         }
         std::size_t shortest = SIZE_MAX;
         std::size_t longest = 0;
@@ -238,35 +397,32 @@ class Finder {
             shortest = std::min(shortest, at[k] - at[k - 1]);
             longest = std::max(longest, at[k] - at[k - 1]);
         }
-        if (shortest < kMinPageLines || longest - shortest > tolerance(longest)) {
-            return std::nullopt;
-        }
-        // Through the whole report: page 1 as long as the others (where page 1 prints no
-        // copy, its page runs up to the first later copy's heading), the last no longer.
-        const std::size_t slack = tolerance(longest);
+        const std::size_t slack = std::max(tolerance(longest), longest - shortest);
         if (pages.first) {
             const std::size_t firstPage = at.front() - *pages.first;
-            if (firstPage > longest + slack || firstPage + slack < shortest) {
-                return std::nullopt;
-            }
-        } else if (at.front() + slack < shortest || at.front() > longest + kMaxHeadingLines) {
-            return std::nullopt;
+            return firstPage <= longest + slack && firstPage + slack >= shortest;
         }
-        if (n_ - at.back() > longest + slack) {
-            return std::nullopt;
-        }
-        return pages;
+        // Page 1 prints no copy of its own: three later pages at least, the first a
+        // page from the top (page 1 may print a longer title of its own).
+        return at.size() >= 3 && at.front() + slack >= shortest &&
+               at.front() <= longest + kMaxHeadingLines;
     }
-
-    static std::size_t tolerance(std::size_t page) { return std::max<std::size_t>(2, page / 10); }
 
     // Each later copy follows a form feed of its own, close above it.
     bool afterFormFeeds(const Pages& pages) const {
         std::size_t previous = pages.first.value_or(SIZE_MAX);
         for (const std::size_t at : pages.later) {
-            const std::size_t feed = lastFeed_[at];
-            if (feed == SIZE_MAX || at - feed >= kMaxHeadingLines ||
-                (previous != SIZE_MAX && feed <= previous)) {
+            bool fed = false;
+            for (std::size_t l = at + 1; l-- > 0 && l + kMaxHeadingLines > at;) {
+                if (previous != SIZE_MAX && l <= previous) {
+                    break;
+                }
+                if (report_.line(l).find('\f') != std::string_view::npos) {
+                    fed = true;
+                    break;
+                }
+            }
+            if (!fed) {
                 return false;
             }
             previous = at;
@@ -305,25 +461,18 @@ class Finder {
                 return Kind::Same;
             }
         }
-        // A page number: one shape on every page and a number that counts up by one from
-        // each page to the next.
-        shapeOf(first, shape_, &numbers_);
-        std::vector<bool> counts(numbers_.size(), true);
+        // A page number: one number on the line grows by one from each page to the next,
+        // and nothing else changes.
+        std::size_t run = SIZE_MAX;
         for (std::size_t k = 1; k < samples.size(); ++k) {
-            before_ = numbers_;
-            shapeOf(lineAt(samples[k]), otherShape_, &numbers_);
-            if (otherShape_ != shape_) {
+            if (!countsOn(lineAt(samples[k - 1]), lineAt(samples[k]), run, runsA_, runsB_)) {
                 return Kind::Differs;
             }
-            for (std::size_t r = 0; r < counts.size(); ++r) {
-                counts[r] = counts[r] && before_[r] != UINT64_MAX && numbers_[r] == before_[r] + 1;
-            }
         }
-        return std::find(counts.begin(), counts.end(), true) != counts.end() ? Kind::Counter
-                                                                             : Kind::Differs;
+        return Kind::Counter;
     }
 
-    std::optional<PageHeading> extend(const Pages& pages) {
+    std::optional<Block> extend(const Pages& pages) {
         const std::vector<std::size_t>& at = pages.later;
         std::size_t limit = kMaxHeadingLines;
         for (std::size_t k = 1; k < at.size(); ++k) {
@@ -340,16 +489,15 @@ class Finder {
         const bool withFirst = at.size() == 1 && pages.first.has_value();
         if (at.size() == 1) {
             if (!pages.first) {
-                // Nothing to compare the one copy with: its line alone.
-                maxUp = maxDown = 0;
-            } else {
-                samples.insert(samples.begin(), *pages.first);
-                maxUp = std::min(maxUp, *pages.first);
-                maxDown = std::min(maxDown, at.front() - *pages.first - 1);
+                return std::nullopt; // nothing to compare the one copy with
             }
+            samples.insert(samples.begin(), *pages.first);
+            maxUp = std::min(maxUp, *pages.first);
+            maxDown = std::min(maxDown, at.front() - *pages.first - 1);
         }
 
-        const Kind anchor = samples.size() == 1 ? Kind::Same : kindAt(samples, 0, withFirst);
+        Block block;
+        const Kind anchor = kindAt(samples, 0, withFirst);
         if (anchor != Kind::Same && anchor != Kind::Counter) {
             return std::nullopt;
         }
@@ -375,45 +523,63 @@ class Finder {
         while (!below.empty() && below.back() == Kind::Blank) {
             below.pop_back();
         }
+        block.kinds.assign(above.rbegin(), above.rend());
+        block.anchorAt = block.kinds.size();
+        block.kinds.push_back(anchor);
+        block.kinds.insert(block.kinds.end(), below.begin(), below.end());
 
-        std::vector<Kind> kinds(above.rbegin(), above.rend());
-        const std::size_t anchorAt = kinds.size();
-        kinds.push_back(anchor);
-        kinds.insert(kinds.end(), below.begin(), below.end());
-
-        PageHeading found;
-        found.length = kinds.size();
-        for (const std::size_t a : at) {
-            found.copies.push_back(a - anchorAt);
+        // A line that recurs alone is no page heading: the heading holds two lines printed
+        // alike or counting the pages, or its one line says nothing but the page number.
+        std::size_t printed = 0;
+        for (const Kind k : block.kinds) {
+            printed += k == Kind::Same || k == Kind::Counter ? 1 : 0;
         }
-        describe(found, kinds, anchorAt);
-        if (at.size() == 1 && !pages.formFed &&
-            (!showsAPage(found, kinds) || *pages.first - anchorAt >= kFirstCandidateLine)) {
-            // A single later copy of a block that page 1 does not print at its top is a
-            // section printed twice, not a page.
+        if (printed < 2 && (anchor != Kind::Counter || !readsAsPageNumberOrTitled(at.front()))) {
             return std::nullopt;
         }
-        if (pages.first && found.heading.count > 0) {
-            const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(found.heading.first) -
-                                         static_cast<std::ptrdiff_t>(anchorAt);
-            const std::ptrdiff_t from =
-                std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(*pages.first) + shift);
-            const std::ptrdiff_t to =
-                std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(found.copies.front()),
-                                         static_cast<std::ptrdiff_t>(*pages.first) + shift +
-                                             static_cast<std::ptrdiff_t>(found.heading.count));
-            if (to > from) {
-                found.firstPage =
-                    LineSpan{static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)};
-            }
-        }
-        return found;
+        return block;
     }
 
-    // The heading: the run of lines printed alike that holds the anchor, without blank
-    // lines at its ends. Lines printed alike above it, past a blank or page-number line,
-    // end the page before.
-    static void describe(PageHeading& found, const std::vector<Kind>& kinds, std::size_t anchorAt) {
+    // A lone page-number line: nothing but the number and the word "page", or a title
+    // that ends with "Page N".
+    bool readsAsPageNumberOrTitled(std::size_t line) const {
+        const std::string_view text = trimmed(report_.line(line));
+        if (readsAsPageNumber(text)) {
+            return true;
+        }
+        std::string lower;
+        for (const char c : text) {
+            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        const std::size_t page = lower.rfind("page");
+        return page != std::string::npos && (page == 0 || isBlank(lower[page - 1])) &&
+               readsAsPageNumber(std::string_view(lower).substr(page));
+    }
+
+    // Three different lines printed alike on every page: a page's heading with its
+    // title, more than a table's own column and rule lines.
+    bool titled(std::size_t copy, const Block& block) const {
+        std::vector<std::string_view> lines;
+        for (std::size_t o = 0; o < block.kinds.size(); ++o) {
+            if (block.kinds[o] == Kind::Same) {
+                lines.push_back(report_.line(copy - block.anchorAt + o));
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        return std::unique(lines.begin(), lines.end()) - lines.begin() >= 3;
+    }
+
+    // The found furniture, its parts named: the heading is the run of lines printed alike
+    // that holds the anchor, without blank lines at its ends; lines printed alike above
+    // it, past a blank or page-number line, end the page before.
+    PageHeading describe(const Pages& pages, const Block& block) const {
+        const std::vector<Kind>& kinds = block.kinds;
+        const std::size_t anchorAt = block.anchorAt;
+        PageHeading found;
+        found.length = kinds.size();
+        for (const std::size_t a : pages.later) {
+            found.copies.push_back(a - anchorAt);
+        }
         std::size_t top = anchorAt;
         std::size_t bottom = anchorAt;
         if (kinds[anchorAt] == Kind::Same) {
@@ -451,31 +617,31 @@ class Finder {
         if (footerEnd > 0 && footerEnd < top) {
             found.footer = LineSpan{footerStart, footerEnd - footerStart};
         }
-    }
-
-    // A single later copy is a page's only when it shows more than a table's own
-    // repeat: a page number, or three different lines.
-    bool showsAPage(const PageHeading& found, const std::vector<Kind>& kinds) const {
-        if (!found.pageNumbers.empty()) {
-            return true;
-        }
-        std::vector<std::string_view> lines;
-        for (std::size_t o = 0; o < kinds.size(); ++o) {
-            if (kinds[o] == Kind::Same) {
-                lines.push_back(report_.line(found.copies.front() + o));
+        if (pages.first && found.heading.count > 0) {
+            const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(found.heading.first) -
+                                         static_cast<std::ptrdiff_t>(anchorAt);
+            const std::ptrdiff_t from =
+                std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(*pages.first) + shift);
+            const std::ptrdiff_t to =
+                std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(found.copies.front()),
+                                         static_cast<std::ptrdiff_t>(*pages.first) + shift +
+                                             static_cast<std::ptrdiff_t>(found.heading.count));
+            if (to > from) {
+                found.firstPage =
+                    LineSpan{static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)};
             }
         }
-        std::sort(lines.begin(), lines.end());
-        return std::unique(lines.begin(), lines.end()) - lines.begin() >= 3;
+        return found;
     }
 
     const LineList& report_;
     std::size_t n_;
-    std::vector<std::size_t> lastFeed_;
     std::string shape_;
     std::string otherShape_;
     std::vector<std::uint64_t> numbers_;
     std::vector<std::uint64_t> before_;
+    std::vector<DigitRun> runsA_;
+    std::vector<DigitRun> runsB_;
 };
 
 } // namespace

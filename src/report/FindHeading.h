@@ -11,9 +11,9 @@ namespace report {
 
 // A page's furniture is at most this many lines long.
 constexpr std::size_t kMaxHeadingLines = 40;
-// A printed page holds at least this many lines. Tables that repeat their own column
-// lines every few lines (teams, relays) are not pages.
-constexpr std::size_t kMinPageLines = 20;
+// A printed page holds at least this many lines, in either orientation. Sections that
+// repeat their own heading lines more often (heats, teams' tables) are not pages.
+constexpr std::size_t kMinPageLines = 40;
 
 // Lines first .. first + count - 1 (0-based); count 0 is none.
 struct LineSpan {
@@ -42,13 +42,22 @@ struct PageHeading {
 };
 
 // Finds the page furniture of a multi-page report as its later pages print it: a block of
-// lines that recurs at the top of the pages after the first, spaced like pages (at a
-// steady distance of at least kMinPageLines through the whole report, or each after a
-// form feed), together with the lines next to it that every later page prints alike or
-// with only its page number changed. A table's own repeated separator or column line,
-// a division's heading or a result row is never part of it: their repeats are not
-// spaced like pages. Lines are compared as they read back. Nothing when the report has
-// no page heading. Linear in the report's size.
+// lines at the top of each page after the first, with a page-number line, a footer of the
+// page before and the blank lines between them when the pages print them. Nothing goes
+// without the evidence of pages:
+// - the heading is a block: two lines or more printed alike (or counting the pages) on
+//   every later page, or one line that says nothing but the page number; a line that
+//   recurs alone is never a heading;
+// - a page-number line is one where a single number grows by one from page to page and
+//   every other character stays the same;
+// - the copies are spaced like pages, each at least kMinPageLines after the one before:
+//   with a page number or a form feed before each, pages may differ in length (a page may
+//   end where an event ends); without, they are as long as each other and as page 1;
+// - page 1 prints the block at its top, or the first later copy comes a page from the top;
+// - the paged part may be followed by a part that prints no heading (team scores).
+// A table's own column or rule lines, a division's heading, a row printed twice or rows
+// that differ only in their numbers are never furniture. Lines are compared as they read
+// back. Nothing when the report has no page heading. Linear in the report's size.
 std::optional<PageHeading> FindHeading(const LineList& report);
 
 // The lines of every later page's block, each with its part's reason (the blank lines

@@ -53,37 +53,37 @@ std::vector<Case> cases() {
     const Lines indented = Lines{"      RIVERSIDE 10K ROAD RACE", ""} + kColumns;
     return {
         {"a heading on each page",
-         kHead + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44), kHead + rows(1, 44),
-         "page heading lines 23-26 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
+         kHead + rows(1, 40) + kHead + rows(41, 80) + kHead + rows(81, 88), kHead + rows(1, 88),
+         "page heading lines 45-48 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
          "removed: " +
              kTitle},
         {"page 1 indents its title differently",
-         indented + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44),
-         indented + rows(1, 44),
-         "page heading lines 23-26 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
+         indented + rows(1, 40) + kHead + rows(41, 80) + kHead + rows(81, 88),
+         indented + rows(1, 88),
+         "page heading lines 45-48 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
          "removed: " +
              kTitle},
         {"a page number in the title line",
-         titled(1) + rows(1, 18) + titled(2) + rows(19, 36) + titled(3) + rows(37, 40),
-         titled(1) + rows(1, 44 - 4),
-         "page heading lines 25-26 on page 2 (lines 3-4 on page 1), page number line 23; 2 "
+         titled(1) + rows(1, 40) + titled(2) + rows(41, 80) + titled(3) + rows(81, 84),
+         titled(1) + rows(1, 84),
+         "page heading lines 47-48 on page 2 (lines 3-4 on page 1), page number line 45; 2 "
          "later copies of 4 lines removed: " +
              kColumns[0]},
         {"a page-number line above the heading",
-         Lines{"Page 1"} + kHead + rows(1, 18) + Lines{"Page 2"} + kHead + rows(19, 30),
-         Lines{"Page 1"} + kHead + rows(1, 30),
-         "page heading lines 25-28 on page 2 (lines 2-5 on page 1), page number line 24; 1 "
+         Lines{"Page 1"} + kHead + rows(1, 40) + Lines{"Page 2"} + kHead + rows(41, 52),
+         Lines{"Page 1"} + kHead + rows(1, 52),
+         "page heading lines 47-50 on page 2 (lines 2-5 on page 1), page number line 46; 1 "
          "later copy of 5 lines removed: " +
              kTitle},
-        {"a form feed starting each title", ffHead + rows(1, 18) + ffHead + rows(19, 30),
-         ffHead + rows(1, 30),
-         "page heading lines 23-26 on page 2 (lines 1-4 on page 1); 1 later copy of 4 lines "
+        {"a form feed starting each title", ffHead + rows(1, 40) + ffHead + rows(41, 52),
+         ffHead + rows(1, 52),
+         "page heading lines 45-48 on page 2 (lines 1-4 on page 1); 1 later copy of 4 lines "
          "removed: ^L" +
              kTitle},
         {"a form feed on its own line before each page",
-         ff + kHead + rows(1, 18) + ff + kHead + rows(19, 36) + ff + kHead + rows(37, 40),
-         ff + kHead + rows(1, 40),
-         "page heading lines 25-28 on page 2 (lines 2-5 on page 1); 2 later copies of 5 lines "
+         ff + kHead + rows(1, 40) + ff + kHead + rows(41, 80) + ff + kHead + rows(81, 84),
+         ff + kHead + rows(1, 84),
+         "page heading lines 47-50 on page 2 (lines 2-5 on page 1); 2 later copies of 5 lines "
          "removed: " +
              kTitle},
     };
@@ -151,7 +151,7 @@ TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
 
 TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
     const Lines indented = Lines{"      RIVERSIDE 10K ROAD RACE", ""} + kColumns;
-    const Lines report = indented + rows(1, 18) + kHead + rows(19, 36) + kHead + rows(37, 44);
+    const Lines report = indented + rows(1, 40) + kHead + rows(41, 80) + kHead + rows(81, 88);
     TempDir dir;
     const std::string rpt = dir.write("r.rpt", joinLines(report));
     const std::string heading = dir.write("heading.txt", joinLines(Lines{indented[0]}));
@@ -160,13 +160,13 @@ TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
         std::string warning; // empty: none
     } cases[] = {
         {{"--header-lines", "1-4"},
-         "lines 1-4 recur nowhere after line 14; page 2 prints its heading as lines 23-26"},
+         "lines 1-4 recur nowhere after line 14; page 2 prints its heading as lines 45-48"},
         {{"--header-lines", "1-1"},
-         "line 1 recurs nowhere after line 14; page 2 prints its heading as lines 23-26"},
+         "line 1 recurs nowhere after line 14; page 2 prints its heading as lines 45-48"},
         {{"--header-file", heading},
          "the heading in " + heading +
-             " recurs nowhere after line 14; page 2 prints its heading as lines 23-26"},
-        {{"--header-lines", "23-26"}, ""},
+             " recurs nowhere after line 14; page 2 prints its heading as lines 45-48"},
+        {{"--header-lines", "45-48"}, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kTool};
@@ -182,4 +182,71 @@ TEST(Rpt2htmlMarkedHeading, SaysWhenItRemovedNothingAndWhereThePagesPrintIt) {
     const std::string single = dir.write("s.rpt", joinLines(kHead + rows(1, 30)));
     const auto r = run({kTool, "--header-lines", "1-4", "-o", "-", single});
     EXPECT_EQ(r.err, "rpt2html: warning: " + single + ": lines 1-4 recur nowhere after line 14\n");
+}
+
+TEST(Rpt2htmlDryRun, PrintsEveryLineThatWouldGoAndWritesNoPage) {
+    // Three pages, each after the first opened by page 1's footer, a blank line and its
+    // number; a marked heading's copies the same way, found in one run or until none is left.
+    const std::string footer = "  Printed 7:04PM";
+    const Lines page2 = Lines{footer, "", "Page 2"} + kHead;
+    const Lines page3 = Lines{footer, "", "Page 3"} + kHead;
+    const Lines report = Lines{"Page 1"} + kHead + rows(1, 40) + page2 + rows(41, 80) + page3 +
+                         rows(81, 85) + Lines{footer};
+    TempDir dir;
+    const std::string rpt = dir.write("week.rpt", joinLines(report));
+    const auto listed = [&rpt](std::size_t first, const Lines& lines) {
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out += rpt + ":" + std::to_string(first + i) + ": " + lines[i] + "\n";
+        }
+        return out;
+    };
+    const std::string found =
+        rpt + ": line 46: footer\n" + listed(46, {footer}) + rpt + ": line 47: page break\n" +
+        listed(47, {""}) + rpt + ": line 48: page number\n" + listed(48, {"Page 2"}) + rpt +
+        ": lines 49-52: heading\n" + listed(49, kHead) + rpt + ": line 93: footer\n" +
+        listed(93, {footer}) + rpt + ": line 94: page break\n" + listed(94, {""}) + rpt +
+        ": line 95: page number\n" + listed(95, {"Page 3"}) + rpt + ": lines 96-99: heading\n" +
+        listed(96, kHead) + rpt + ": 14 lines in 2 copies would go; no page written\n";
+    const std::string marked = rpt + ": lines 49-52: marked heading\n" + listed(49, kHead) + rpt +
+                               ": lines 96-99: marked heading\n" + listed(96, kHead) + rpt +
+                               ": 8 lines in 2 copies would go; no page written\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {{"--auto-header"}, found},
+        {{"--header-lines", "2-5"}, marked},
+        {{"--header-lines", "2-5", "--once"}, marked},
+        {{"--header-file", dir.write("heading.txt", joinLines(kHead))}, marked},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool, "--dry-run"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(rpt);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << c.options[0] << r.err;
+        EXPECT_EQ(r.out, c.out) << c.options[0];
+        EXPECT_EQ(r.err, "") << c.options[0];
+        EXPECT_FALSE(std::filesystem::exists(dir.file("week.html"))) << c.options[0];
+    }
+
+    // An existing page does not matter, since none is written; several reports are told in
+    // the order given, with a summary.
+    const std::string single = dir.write("single.rpt", joinLines(kHead + rows(1, 30)));
+    dir.write("single.html", "an older page");
+    const auto r = run({kTool, "--dry-run", "--auto-header", "-j", "2", single, rpt});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, single + ": nothing would go; no page written\n" + found);
+    EXPECT_EQ(r.err, "rpt2html: 2 reports checked, 0 failed; no page written\n");
+    EXPECT_EQ(readFile(dir.file("single.html")), "an older page");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("week.html")));
+
+    // Without a heading to remove there is nothing to show.
+    const auto alone = run({kTool, "--dry-run", rpt});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--dry-run shows what --auto-header, --header-lines or "
+                             "--header-file would remove"),
+              std::string::npos)
+        << alone.err;
 }

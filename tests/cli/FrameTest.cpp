@@ -140,7 +140,7 @@ TEST(Rpt2htmlFrame, TheTitleIsTheHeadingTheFinderFound) {
     std::string text;
     for (int page = 1, place = 1; page <= 3; ++page) {
         text += "Page " + std::to_string(page) + "\r\n" + kHead;
-        for (int i = 0; i < 20; ++i, ++place) {
+        for (int i = 0; i < 40; ++i, ++place) {
             text += std::to_string(place) + " Runner\r\n";
         }
     }

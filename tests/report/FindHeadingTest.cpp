@@ -1,57 +1,18 @@
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "support/Reports.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 using report::FindHeading;
 using report::LineList;
+using namespace reports;
 
 namespace {
-
-// A report line, and whether it is later pages' furniture that must go.
-struct Line {
-    std::string text;
-    bool goes = false;
-};
-using Report = std::vector<Line>;
-
-Report operator+(Report a, const Report& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Report keep(const std::vector<std::string>& lines) {
-    Report r;
-    for (const auto& l : lines) {
-        r.push_back({l, false});
-    }
-    return r;
-}
-
-Report go(const std::vector<std::string>& lines) {
-    Report r;
-    for (const auto& l : lines) {
-        r.push_back({l, true});
-    }
-    return r;
-}
-
-// Result rows of invented runners, places from..to.
-Report rows(int from, int to) {
-    static const char* first[] = {"Ada", "Bram", "Cleo", "Dov", "Esme", "Fenn", "Gwen"};
-    static const char* last[] = {"Ashdown", "Brackley", "Cordwell", "Dunmore", "Elsworth"};
-    std::vector<std::string> out;
-    for (int p = from; p <= to; ++p) {
-        std::string place = std::to_string(p);
-        place.insert(0, 5 - place.size(), ' ');
-        out.push_back(place + "  " + first[p % 7] + " " + last[p % 5] + " " +
-                      std::to_string(p * 7 % 60) + ":" + std::to_string(10 + p % 50));
-    }
-    return keep(out);
-}
 
 std::string join(const Report& r) {
     std::string text;
@@ -73,110 +34,258 @@ void expectRemoves(const Report& r, const std::string& what) {
             left.push_back(l);
         }
     }
-    EXPECT_EQ(rep.text(), join(left)) << what;
+    if (rep.text() == join(left)) {
+        return;
+    }
+    // Name the first line that differs rather than print two whole reports.
+    std::size_t i = 0;
+    while (i < left.size() && i < rep.count() && rep.line(i) == left[i].text) {
+        ++i;
+    }
+    ADD_FAILURE() << what << ": the page differs from line " << i + 1 << ": it has \""
+                  << (i < rep.count() ? std::string(rep.line(i)) : "(end)") << "\", expected \""
+                  << (i < left.size() ? left[i].text : "(end)") << "\"";
 }
 
-const std::vector<std::string> kHead = {
-    "              LAKESIDE 8K ROAD RACE", "         Millbrook, 14 May 2026", "",
-    "Place Name              Time", "===== ================= ====="};
+enum class Number { None, LineAbove, OfTotal, EndOfTitle, LineBelow };
+enum class FirstPage { Same, Indented, NoTitle };
 
-// Pages of `perPage` rows each, page k opened by head(k) (page 1's stays).
-template <class Head> Report paged(int pages, int perPage, Head head) {
+// A multi-page report as a timing program prints it: each page its heading, page 1's
+// own always kept, later pages' furniture marked to go.
+struct Paged {
+    std::vector<std::string> heading = {"                    HARROWGATE HILL 10K",
+                                        "              Millbrook Common, 14 March 2026", "",
+                                        "Place  Name                  Age Town        Time",
+                                        "=====  ===================== === =========== ======"};
+    std::vector<int> bodies; // rows on each page
+    Number number = Number::None;
+    bool footer = false;
+    bool formFeed = false;
+    FirstPage first = FirstPage::Same;
+    int teams = 0; // a team section after the last page, which prints no page heading
+};
+
+std::string pageNumber(Number style, int k, int pages) {
+    switch (style) {
+    case Number::LineAbove:
+        return rightAligned("Page " + std::to_string(k), 70);
+    case Number::OfTotal:
+        return "  Page " + std::to_string(k) + " of " + std::to_string(pages);
+    case Number::LineBelow:
+        return "                          - " + std::to_string(k) + " -";
+    default:
+        return "";
+    }
+}
+
+Report paged(const Paged& s) {
     Report r;
+    int place = 1;
+    const int pages = static_cast<int>(s.bodies.size());
     for (int k = 1; k <= pages; ++k) {
-        Report h = head(k);
-        if (k == 1) {
-            for (auto& l : h) {
-                l.goes = false;
+        Report block;
+        if (s.footer && k > 1) {
+            block = block + keep({"  Results by Corvane Timing, printed 7:04PM", ""});
+        }
+        std::vector<std::string> head = s.heading;
+        if (s.number == Number::LineAbove || s.number == Number::OfTotal) {
+            head.insert(head.begin(), pageNumber(s.number, k, pages));
+        } else if (s.number == Number::EndOfTitle) {
+            head.front() = padded(head.front(), 60) + "Page " + std::to_string(k);
+        } else if (s.number == Number::LineBelow) {
+            head.push_back(pageNumber(s.number, k, pages));
+        }
+        if (k == 1 && s.first == FirstPage::Indented) {
+            head[s.number == Number::LineAbove || s.number == Number::OfTotal].insert(0, "   ");
+        } else if (k == 1 && s.first == FirstPage::NoTitle) {
+            head.erase(head.begin() +
+                       (s.number == Number::LineAbove || s.number == Number::OfTotal));
+        }
+        if (s.formFeed) {
+            head.front().insert(0, "\f");
+        }
+        block = block + keep(head);
+        if (k > 1) {
+            for (auto& l : block) {
+                l.goes = true;
             }
         }
-        r = r + h +
-            rows((k - 1) * perPage + 1, k == pages ? (k - 1) * perPage + perPage / 2 : k * perPage);
+        r = r + block + resultRows(place, place + s.bodies[k - 1] - 1);
+        place += s.bodies[k - 1];
+    }
+    if (s.footer) {
+        r = r + keep({"  Results by Corvane Timing, printed 7:04PM"});
+    }
+    if (s.teams > 0) {
+        r = r + keep({"", "                    TEAM SCORES", ""});
+        for (int t = 0; t < s.teams; ++t) {
+            r = r + teamTable(t, 12);
+        }
     }
     return r;
 }
 
-// An event table of a meet: its title, its own separators and column line, its rows.
-Report event(int number, int swimmers) {
-    return keep({"Event " + std::to_string(number) + "  Girls 100 Yard Freestyle",
-                 "===============================", "    Name           Age Team   Time",
-                 "==============================="}) +
-           rows(number * 100, number * 100 + swimmers - 1);
+std::vector<int> evenPages(int pages, int body, int last) {
+    std::vector<int> b(static_cast<std::size_t>(pages), body);
+    b.back() = last;
+    return b;
+}
+
+Report unpaged(Report r) {
+    for (auto& l : r) {
+        l.goes = false;
+    }
+    return r;
+}
+
+// A swim meet's full results: no page heading, events of every size, the same swimmer in
+// two events far apart, rows that differ only in their digits.
+Report swimMeet() {
+    Report r = keep({"          Lakeside Otters Invitational - 7 March 2026", "",
+                     "                         Results"});
+    const int sizes[] = {12, 31, 7, 44, 19, 26, 3, 38, 15, 22, 9, 41, 17, 28, 6, 33, 24, 11};
+    int swimmer = 0;
+    for (int e = 0; e < 18; ++e) {
+        r = r + swimEvent(e + 1, sizes[e], swimmer);
+        swimmer += sizes[e] / 2;
+    }
+    return r;
+}
+
+Report heats() {
+    Report r = keep({"            Northvale Relays - Boys 110 Meter Hurdles", ""});
+    for (int h = 1; h <= 8; ++h) {
+        r = r + heat(h, 8, 22);
+    }
+    return r;
+}
+
+Report teams(int tables, int lines) {
+    Report r = keep({"                 County Cross Country - Team Results", ""});
+    for (int t = 0; t < tables; ++t) {
+        r = r + teamTable(t, lines);
+    }
+    return r;
+}
+
+Report laps() {
+    Report r = keep({"          Eastfold Indoor Mile - lap by lap", ""});
+    for (int lap = 1; lap <= 9; ++lap) {
+        r = r +
+            keep({"Lap " + std::to_string(lap) + "   lap time 6" + std::to_string(lap % 10) + "." +
+                      std::to_string(lap * 3 % 10) + "   total " +
+                      std::to_string(60 * lap + lap * 7 % 10) + "." + std::to_string(lap % 7),
+                  ""}) +
+            resultRows(1, 40 + lap % 3, lap);
+    }
+    return r;
+}
+
+Report series() {
+    Report r = keep({"            Pellworth Spring Series", ""});
+    const int finishers[] = {75, 68, 81, 75, 59};
+    for (int race = 1; race <= 5; ++race) {
+        r = r +
+            keep({"Race " + std::to_string(race) + " - 8 km, " + std::to_string(2 + race * 7) +
+                      " April, " + std::to_string(finishers[race - 1]) + " finishers",
+                  "Place  Name                  Age Town        Time",
+                  "=====  ===================== === =========== ======"}) +
+            resultRows(1, finishers[race - 1], race) + keep({""});
+    }
+    return r;
+}
+
+Report withRepeats() {
+    // A row printed twice, and a few rows printed twice together, far apart.
+    return keep(
+               {"        Silverdale 5K", "", "Place  Name                  Age Town        Time"}) +
+           resultRows(1, 150) + resultRows(40, 40) + resultRows(151, 320) + resultRows(60, 64) +
+           resultRows(321, 500);
 }
 
 } // namespace
 
-TEST(FindHeading, RemovesLaterPagesFurnitureOnly) {
-    const auto head = [](int) { return go(kHead); };
-    Report meet;
-    const int swimmers[] = {3, 9, 4, 17, 6, 2, 11, 8, 5, 13};
-    for (int e = 0; e < 10; ++e) {
-        meet = meet + event(e + 1, swimmers[e]);
-    }
-    Report twoDays = meet;
-    for (int e = 0; e < 10; ++e) {
-        twoDays = twoDays + event(e + 11, swimmers[9 - e]);
-    }
-    Report cycling;
-    const int riders[] = {12, 30, 7, 22, 15};
-    for (int d = 0; d < 5; ++d) {
-        cycling = cycling +
-                  keep({"", "Category " + std::to_string(d + 1) + " Men",
-                        "Pl  Rider              Team           Time"}) +
-                  rows(d * 40 + 1, d * 40 + riders[d]);
-    }
+TEST(FindHeading, RemovesNothingFromReportsWithoutPages) {
     const struct {
         const char* what;
         Report report;
     } cases[] = {
-        {"a heading on every page", paged(4, 30, head)},
-        {"page 1 indents its title differently and lacks a line",
-         paged(4, 30,
-               [](int k) {
-                   return k == 1 ? keep({"    LAKESIDE 8K ROAD RACE", "", kHead[3], kHead[4]})
-                                 : go(kHead);
-               })},
-        {"a page-number line above the heading",
-         paged(5, 30,
-               [](int k) {
-                   return go({"", "                     Page " + std::to_string(k)}) + go(kHead);
-               })},
-        {"a page number in the title line",
-         paged(3, 30,
-               [](int k) {
-                   return go({"LAKESIDE 8K ROAD RACE                Page " + std::to_string(k) +
-                              " of 3"}) +
-                          go({kHead[3], kHead[4]});
-               })},
-        {"a footer at the bottom of each page",
-         paged(4, 30,
-               [](int k) {
-                   return k == 1 ? keep(kHead) : go({"  printed 7:04PM", ""}) + go(kHead);
-               })},
-        {"a form feed starts each page of any length", keep({"\f"}) + keep(kHead) + rows(1, 17) +
-                                                           go({"\f"}) + go(kHead) + rows(18, 60) +
-                                                           go({"\f"}) + go(kHead) + rows(61, 75)},
-        {"two pages: the second's heading of several lines", paged(2, 40, head)},
-        {"a meet's tables repeat their separators irregularly", meet},
-        {"a meet with page headings keeps its tables' own separators",
-         [&] {
+        {"a swim meet's full results", swimMeet()},
+        {"heat headings every 22 lines, the wind changing", heats()},
+        {"teams' tables with their own column lines every 24 lines", teams(12, 24)},
+        {"laps, each heading its times", laps()},
+        {"a series' races, each with its own table", series()},
+        {"rows printed twice", withRepeats()},
+        {"one page", keep({"        Silverdale 5K", ""}) + resultRows(1, 60)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(FindHeading(LineList(join(c.report)))) << c.what;
+    }
+}
+
+TEST(FindHeading, RemovesEveryLaterPagesFurnitureOnly) {
+    const auto numbered = [](Number n, std::vector<int> bodies) {
+        Paged s;
+        s.number = n;
+        s.bodies = std::move(bodies);
+        return s;
+    };
+    Paged trackMeet = numbered(Number::EndOfTitle, {55, 49, 53, 47, 54, 50, 52, 20});
+    trackMeet.heading = {"                 NORTHVALE INVITATIONAL", "Results - Saturday"};
+    // A cross-country report: five pages, then teams' tables with no page heading.
+    Paged crossCountry;
+    crossCountry.bodies = evenPages(5, 54, 30);
+    crossCountry.teams = 9;
+    Paged footed = numbered(Number::LineAbove, evenPages(6, 50, 12));
+    footed.footer = true;
+    Paged fed;
+    fed.formFeed = true;
+    fed.bodies = {20, 61, 15, 33};
+    Paged indented = numbered(Number::None, evenPages(4, 52, 30));
+    indented.first = FirstPage::Indented;
+    Paged lacking = numbered(Number::None, evenPages(5, 52, 30));
+    lacking.first = FirstPage::NoTitle;
+    Paged twoPages = numbered(Number::None, {56, 40});
+    Paged twoNumbered = numbered(Number::OfTotal, {56, 40});
+    twoNumbered.heading = {"Place  Name                  Age Town        Time"};
+    const struct {
+        const char* what;
+        Report report;
+    } cases[] = {
+        {"a track meet's pages of 52 to 60 lines, the page number ending the title",
+         paged(trackMeet)},
+        {"a cross-country report followed by teams' tables", paged(crossCountry)},
+        {"a page number and a footer", paged(footed)},
+        {"a form feed before each page of any length", paged(fed)},
+        {"page 1 indents its title differently", paged(indented)},
+        {"page 1 prints no title", paged(lacking)},
+        {"two pages", paged(twoPages)},
+        {"two pages with their numbers", paged(twoNumbered)},
+        {"a page number below the heading",
+         paged(numbered(Number::LineBelow, evenPages(5, 50, 9)))},
+        {"pages of a swim meet",
+         [] {
+             // Page headings over the events' tables, each page ending where an event
+             // ends.
+             Report meet = swimMeet();
              Report r;
              int k = 0;
-             std::size_t line = 0;
-             for (const auto& l : twoDays) {
-                 if (line++ % 30 == 0) {
+             std::size_t onPage = 60;
+             for (std::size_t i = 0; i < meet.size(); ++i) {
+                 const bool eventStarts = meet[i].text.rfind("Event ", 0) == 0;
+                 if (onPage >= 60 || (eventStarts && onPage > 48)) {
                      ++k;
-                     r = r + (k == 1 ? keep({"Page 1"}) + keep(kHead)
-                                     : go({"Page " + std::to_string(k)}) + go(kHead));
+                     const Report head =
+                         keep({"Lakeside Otters Invitational      Page " + std::to_string(k),
+                               "Results"});
+                     r = r + (k == 1 ? head : go({head[0].text, head[1].text}));
+                     onPage = 2;
                  }
-                 r.push_back(l);
+                 r.push_back(meet[i]);
+                 ++onPage;
              }
              return r;
          }()},
-        {"divisions print their own column lines", cycling},
-        {"one page", keep(kHead) + rows(1, 50)},
-        {"a table repeated once is no page", keep({"==== ====", "Team Score"}) + rows(1, 25) +
-                                                 keep({"==== ====", "Team Score"}) + rows(26, 40)},
     };
     for (const auto& c : cases) {
         expectRemoves(c.report, c.what);
@@ -184,104 +293,128 @@ TEST(FindHeading, RemovesLaterPagesFurnitureOnly) {
 }
 
 TEST(FindHeading, SaysWhereThePagesPrintIt) {
-    const Report r = paged(3, 30, [](int k) {
-        return k == 1 ? keep({"  LAKESIDE 8K", "Place Name  Time"})
-                      : go({"  printed 7:04PM", "", "Page " + std::to_string(k), "LAKESIDE 8K",
-                            "Place Name  Time"});
-    });
+    Paged s;
+    s.heading = {"  LAKESIDE 8K", "  Millbrook", "Place Name  Time"};
+    s.first = FirstPage::Indented;
+    s.footer = true;
+    s.number = Number::LineAbove;
+    s.bodies = {50, 50, 20};
+    const Report r = paged(s);
     const auto found = FindHeading(LineList(join(r)));
     ASSERT_TRUE(found);
-    // Page 2's block starts with page 1's footer, on line 33 (0-based 32).
-    EXPECT_EQ(found->copies, (std::vector<std::size_t>{32, 67}));
-    EXPECT_EQ(found->length, 5u);
-    EXPECT_EQ(found->heading, (report::LineSpan{3, 2}));
+    // Page 2's block starts with page 1's footer, on line 55 (0-based 54).
+    EXPECT_EQ(found->copies, (std::vector<std::size_t>{54, 110}));
+    EXPECT_EQ(found->length, 6u);
+    EXPECT_EQ(found->heading, (report::LineSpan{3, 3}));
     EXPECT_EQ(found->pageNumbers, std::vector<std::size_t>{2});
     EXPECT_EQ(found->footer, (report::LineSpan{0, 1}));
     ASSERT_TRUE(found->firstPage);
-    EXPECT_EQ(*found->firstPage, (report::LineSpan{0, 2}));
+    EXPECT_EQ(*found->firstPage, (report::LineSpan{1, 3}));
+
+    const report::Removal removal = report::RemovalOf(LineList(join(r)), *found);
+    using report::Reason;
+    using Span = report::Removal::Span;
+    EXPECT_EQ(removal.spans(), (std::vector<Span>{{54, 1, Reason::Footer},
+                                                  {55, 1, Reason::PageBreak},
+                                                  {56, 1, Reason::PageNumber},
+                                                  {57, 3, Reason::Heading},
+                                                  {110, 1, Reason::Footer},
+                                                  {111, 1, Reason::PageBreak},
+                                                  {112, 1, Reason::PageNumber},
+                                                  {113, 3, Reason::Heading}}));
+    EXPECT_EQ(removal.copies(), 2u);
 
     EXPECT_FALSE(FindHeading(LineList()));
     EXPECT_FALSE(FindHeading(LineList("no break at the end")));
 }
 
-// Random reports with furniture planted on every page (or none), in every combination
-// the finder knows; what it removes must be exactly what was planted.
+// Random paged reports lose exactly their planted furniture; random reports without a page
+// heading, made of result-like sections, lose nothing.
 TEST(FindHeading, FindsWhatWasPlantedInRandomReports) {
     std::mt19937 random(20261215);
-    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    for (int round = 0; round < 400; ++round) {
-        const int pages = 1 + static_cast<int>(pick(8));
-        const int perPage = 20 + static_cast<int>(pick(40));
-        std::vector<std::string> head;
-        for (std::size_t j = 0, len = 1 + pick(6); j < len; ++j) {
-            head.push_back(
-                pick(5) == 0 ? "" : "HEADING " + std::to_string(round) + "/" + std::to_string(j));
+    const auto pick = [&random](int n) {
+        return static_cast<int>(random() % static_cast<unsigned>(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        Paged s;
+        const int pages = 1 + pick(7);
+        s.number = static_cast<Number>(pick(5));
+        s.formFeed = pick(5) == 0;
+        // Two pages show no footer: page 1 prints none above its heading to compare with.
+        s.footer = pages >= 3 && pick(3) == 0;
+        s.first = static_cast<FirstPage>(pick(3));
+        if (pages == 2 || (s.first == FirstPage::NoTitle && s.number == Number::EndOfTitle)) {
+            s.first = FirstPage::Same;
         }
-        head.front() = "TITLE " + std::to_string(round);
-        if (head.back().empty()) {
-            head.back() = "Place Name Time";
+        // A heading of one to four lines below the title, some blank.
+        s.heading = {"              RACE " + std::to_string(round) + " RESULTS"};
+        for (int j = 0, n = pick(4); j < n; ++j) {
+            s.heading.push_back(pick(4) == 0 ? "" : "Heading line " + std::to_string(j));
         }
-        const bool numbered = pick(2) == 0;
-        // With two pages a footer has nothing to be compared with.
-        const bool footer = pages >= 3 && pick(3) == 0;
-        const bool firstDiffers = pick(3) == 0;
-        // Two pages show a heading only by what both print alike.
-        const bool firstLacksTitle = pages >= 3 && firstDiffers && pick(2) == 0;
-        const bool table = pick(2) == 0;
-        std::vector<std::string> distinct = head;
-        distinct.push_back(footer ? "footer" : "");
-        std::sort(distinct.begin(), distinct.end());
-        const auto different =
-            std::count_if(distinct.begin(), std::unique(distinct.begin(), distinct.end()),
-                          [](const std::string& l) { return !l.empty(); });
-        // Two pages show a page heading only by a page number or three different lines.
-        const bool planted = pages >= 3 || (pages == 2 && (numbered || different >= 3));
-        Report r;
-        int place = 1;
-        for (int k = 1; k <= pages; ++k) {
-            Report h;
-            if (footer && k > 1) {
-                h = h + keep({"  footer line"});
-            }
-            if (numbered) {
-                h = h + keep({"            - " + std::to_string(k) + " -"});
-            }
-            std::vector<std::string> own = head;
-            if (k == 1 && firstDiffers) {
-                // Page 1 indents its title differently, or leaves it out.
-                own.front().insert(0, " ");
-                if (firstLacksTitle && own.size() > 1) {
-                    own.erase(own.begin());
-                }
-            }
-            h = h + keep(own);
-            if (k > 1 && planted) {
-                for (auto& l : h) {
-                    l.goes = true;
-                }
-            }
-            r = r + h;
-            const int body = k == pages
-                                 ? 1 + static_cast<int>(pick(static_cast<std::size_t>(perPage)))
-                                 : perPage;
-            for (int b = 0; b < body; ++b) {
-                if (table && b + 3 < body && pick(12) == 0) {
-                    // A table's own separators, never spaced like pages; pages keep
-                    // their length.
-                    r = r + keep({"=== table ===", "=== table ==="});
-                    ++b;
-                } else {
-                    r = r + rows(place, place);
-                    ++place;
-                }
+        s.heading.push_back("Place  Name                  Age Town        Time");
+        const bool varies = s.number != Number::None || s.formFeed;
+        const int body = 45 + pick(20);
+        for (int k = 0; k < pages; ++k) {
+            // Pages that end where an event ends differ in length; without a page number
+            // they are as long as each other.
+            s.bodies.push_back(k + 1 == pages ? 1 + pick(body) : varies ? body - pick(8) : body);
+        }
+        // After two pages, a part that prints no heading would read as the second page's
+        // rest; it follows three pages or more.
+        s.teams = pages >= 3 && pick(3) == 0 ? 2 + pick(8) : 0;
+
+        std::set<std::string> distinct;
+        for (const std::string& line : s.heading) {
+            if (!line.empty()) {
+                distinct.insert(line);
             }
         }
+        if (s.footer) {
+            distinct.insert("footer");
+        }
+        // Without a page number or form feed: a heading of three different lines, on pages
+        // of one length, and two pages only when nothing follows the second.
+        const bool numbered = s.number != Number::None && s.number != Number::EndOfTitle;
+        const bool planted = pages >= 2 && (numbered || s.number == Number::EndOfTitle ||
+                                            s.formFeed || distinct.size() >= 3);
+        Report r = paged(s);
         if (!planted) {
-            for (auto& l : r) {
-                l.goes = false;
+            r = unpaged(r);
+        }
+        expectRemoves(r, "paged round " + std::to_string(round) + " pages " +
+                             std::to_string(pages) + " number " + std::to_string(int(s.number)) +
+                             " ff " + std::to_string(s.formFeed) + " footer " +
+                             std::to_string(s.footer) + " first " + std::to_string(int(s.first)) +
+                             " teams " + std::to_string(s.teams) + " planted " +
+                             std::to_string(planted) + " head " + std::to_string(s.heading.size()));
+
+        Report plain = keep({"            Kingsmere Open Meet", ""});
+        for (int section = 0, n = 3 + pick(12); section < n; ++section) {
+            switch (pick(6)) {
+            case 0:
+                plain = plain + swimEvent(section + 1, 2 + pick(40), pick(200));
+                break;
+            case 1:
+                plain = plain + heat(section + 1, n, 8 + pick(20));
+                break;
+            case 2:
+                plain = plain + teamTable(section, 10 + pick(30));
+                break;
+            case 3:
+                plain = plain + resultRows(1 + pick(100), 120 + pick(50), section);
+                break;
+            case 4:
+                plain = plain + resultRows(7, 7) + resultRows(30, 30);
+                break;
+            default:
+                plain = plain +
+                        keep({"Race " + std::to_string(section + 1) + " - " +
+                              std::to_string(5 + pick(10)) + " km, " +
+                              std::to_string(1 + pick(28)) + " May"}) +
+                        resultRows(1, 30 + pick(40), section);
             }
         }
-        expectRemoves(r, "round " + std::to_string(round));
+        expectRemoves(plain, "unpaged round " + std::to_string(round));
         if (HasFailure()) {
             break;
         }
