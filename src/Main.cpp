@@ -13,6 +13,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
 #include "report/FileIo.h"
+#include "report/FindHeading.h"
 #include "report/Page.h"
 
 #include <QAbstractItemView>
@@ -255,6 +256,21 @@ void MainWindow::createActions() {
     deleteHeadersAct_ = action(tr("&Delete Headers"), app::Picture::DeleteHeaders,
                                tr("Delete the Marked Headers"), "deleteHeadersAction");
     connect(deleteHeadersAct_, &QAction::triggered, this, &MainWindow::deleteHeaders);
+
+    findHeadersAct_ = action(tr("&Find Headers"), app::Picture::FindHeaders,
+                             tr("Find the page headings of every page after the first and "
+                                "delete them"),
+                             "findHeadersAction");
+    connect(findHeadersAct_, &QAction::triggered, this, &MainWindow::findHeaders);
+
+    // Ctrl+Z reaches it from the report view; the header area takes Ctrl+Z for its own
+    // typing, and Alt+U still undoes a removal from there.
+    undoAct_ =
+        action(tr("&Undo"), app::Picture::Undo,
+               tr("Put back what the last Delete Headers or Find Headers removed"), "undoAction",
+               standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    undoAct_->setEnabled(false);
+    connect(undoAct_, &QAction::triggered, this, &MainWindow::undo);
 }
 
 void MainWindow::createCommandBar() {
@@ -263,7 +279,8 @@ void MainWindow::createCommandBar() {
     auto* style = new app::MenuBarStyle();
     style->setParent(bar);
     bar->setStyle(style);
-    bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_});
+    bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_,
+                     findHeadersAct_, undoAct_});
     setMenuBar(bar);
 }
 
@@ -359,6 +376,7 @@ void MainWindow::loadReport(const QString& path) {
         headerArea_->clear();
     }
     report_ = std::move(loaded);
+    forgetRemovals();
     showReport();
     reportFileName_ = path;
     setStatus(path, tr("Mark headers or Save As"));
@@ -414,19 +432,73 @@ void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
-        const std::size_t lines = report_.count();
-        const std::size_t h = report::DeleteHeaders(report_, header);
-        const bool removed = report_.count() != lines;
-        if (removed) {
-            reportView_->linesChanged();
-        }
+        report::LineList::Removal taken;
+        const std::size_t h = report::DeleteHeaders(report_, header, nullptr, &taken);
+        const bool any = !taken.empty();
+        removed(std::move(taken));
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
         setStatus(reportFileName_,
-                  h == 0    ? tr("Headers must be Marked to Delete")
-                  : removed ? tr("Mark additional Headers or Save As")
-                            : tr("No copy of the marked headers found below line 14 - re-select"));
+                  h == 0 ? tr("Headers must be Marked to Delete")
+                  : any  ? tr("Mark additional Headers or Save As")
+                         : tr("No copy of the marked headers found below line 14 - re-select"));
     });
+}
+
+void MainWindow::findHeaders() {
+    run([this] {
+        const app::BusyCursor busy;
+        // The finder and the removal of rpt2html --auto-header, so that Save As writes its
+        // page.
+        const std::optional<report::PageHeading> found = report::FindHeading(report_);
+        if (!found) {
+            setStatus(reportFileName_, tr("No page heading found - mark the headers by hand"));
+            return;
+        }
+        const std::size_t page2 = found->copies.front();
+        std::string heading;
+        for (std::size_t i = 0; i < found->heading.count; ++i) {
+            heading += report_.fullLine(page2 + found->heading.first + i);
+            heading += "\r\n";
+        }
+        report::LineList::Removal taken;
+        report::RemoveHeadings(report_, *found, &taken);
+        // Page 2's copy of what went, so the user sees what was taken.
+        foundBlock_ = std::string(taken.first());
+        foundHeading_ = report::LineList(std::move(heading), report_.encoding());
+        setHeaderText(foundBlock_);
+        foundBlock_ = headerText(); // as the header area gives it back
+        removed(std::move(taken));
+        setStatus(reportFileName_, tr("Deleted the headings of %1 later pages - Save As, or Undo")
+                                       .arg(found->copies.size()));
+    });
+}
+
+void MainWindow::undo() {
+    run([this] {
+        if (removals_.empty()) {
+            return;
+        }
+        const app::BusyCursor busy;
+        report_.restore(removals_.back());
+        removals_.pop_back();
+        undoAct_->setEnabled(!removals_.empty());
+        reportView_->linesChanged();
+    });
+}
+
+void MainWindow::removed(report::LineList::Removal taken) {
+    if (taken.empty()) {
+        return;
+    }
+    removals_.push_back(std::move(taken));
+    undoAct_->setEnabled(true);
+    reportView_->linesChanged();
+}
+
+void MainWindow::forgetRemovals() {
+    removals_.clear();
+    undoAct_->setEnabled(false);
 }
 
 void MainWindow::saveAs() {
@@ -453,7 +525,12 @@ void MainWindow::saveAs() {
         std::string title;
         if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
             frame = &report::PageTemplate::modern();
-            title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
+            // Titled as rpt2html --auto-header titles it while the header area holds what
+            // Find Headers put there; otherwise by what the user marked.
+            const std::string marked = headerText();
+            title = !foundBlock_.empty() && marked == foundBlock_
+                        ? report::PageTitle(foundHeading_, report_)
+                        : report::PageTitle(report::LineList(marked, report_.encoding()), report_);
         }
         report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
             report::WritePage(report_, frame, title,
@@ -461,6 +538,7 @@ void MainWindow::saveAs() {
         });
         setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();
+        forgetRemovals();
         showReport();
         headerArea_->clear();
     });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDragEnterEvent;
@@ -65,6 +66,8 @@ class MainWindow : public QMainWindow {
     void saveAs();
     void markHeaders();
     void deleteHeaders();
+    void findHeaders();
+    void undo();
 
   private:
     void createAreas();
@@ -83,12 +86,18 @@ class MainWindow : public QMainWindow {
     // Runs one command; whatever it throws goes to the error box, never into the event
     // loop.
     void run(const std::function<void()>& command);
+    // After a removal: the view follows, and a removal that took anything can be undone.
+    void removed(report::LineList::Removal taken);
+    // Open and Save As start afresh: nothing to undo.
+    void forgetRemovals();
 
     QAction* openAct_ = nullptr;
     QAction* saveAsAct_ = nullptr;
     QAction* exitAct_ = nullptr;
     QAction* markHeadersAct_ = nullptr;
     QAction* deleteHeadersAct_ = nullptr;
+    QAction* findHeadersAct_ = nullptr;
+    QAction* undoAct_ = nullptr;
 
     QPlainTextEdit* headerArea_ = nullptr;
     app::ReportView* reportView_ = nullptr;
@@ -100,5 +109,11 @@ class MainWindow : public QMainWindow {
     // place and the view only repaints.
     report::LineList report_;
     QString reportFileName_;
+    // What each removal since Open took, the last at the back: Undo puts it back.
+    std::vector<report::LineList::Removal> removals_;
+    // What Find Headers put in the header area, and the heading in it that titles the
+    // page for phones, as rpt2html --auto-header titles it.
+    std::string foundBlock_;
+    report::LineList foundHeading_;
     std::size_t textCapacity_ = report::LineList::kDefaultCapacity;
 };

@@ -196,9 +196,13 @@ class LiveLines {
 
 } // namespace
 
-std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies) {
+std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies,
+                          LineList::Removal* taken) {
     if (copies) {
         *copies = 0;
+    }
+    if (taken) {
+        *taken = LineList::Removal();
     }
     const std::size_t h = header.count();
     if (h == 0) {
@@ -219,7 +223,7 @@ std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t*
             ++o;
         }
     }
-    report.removeBlocks(removed, h);
+    report.removeBlocks(removed, h, taken);
     if (copies) {
         *copies = removed.size();
     }

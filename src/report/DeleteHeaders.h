@@ -18,8 +18,9 @@ constexpr std::size_t kInnerCompareWidth = 75;
 // compared as they read back (the first 4096 bytes), the header's bytes taken as the
 // report's encoding. Returns the header's line count (0: nothing examined); `copies`,
 // when given, receives how many copies went. Runs in one pass, linear in the report's
-// size.
-std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies = nullptr);
+// size. `taken`, when given, receives what went (LineList::restore puts it back).
+std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies = nullptr,
+                          LineList::Removal* taken = nullptr);
 
 // The page that running DeleteHeaders again and again until a run removes nothing
 // gives, including the copies that removals join together, in time near-linear in the

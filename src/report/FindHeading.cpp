@@ -487,8 +487,8 @@ std::optional<PageHeading> FindHeading(const LineList& report) {
     return Finder(report).find();
 }
 
-void RemoveHeadings(LineList& report, const PageHeading& found) {
-    report.removeBlocks(found.copies, found.length);
+void RemoveHeadings(LineList& report, const PageHeading& found, LineList::Removal* taken) {
+    report.removeBlocks(found.copies, found.length, taken);
 }
 
 } // namespace report

@@ -50,7 +50,8 @@ struct PageHeading {
 // no page heading. Linear in the report's size.
 std::optional<PageHeading> FindHeading(const LineList& report);
 
-// Removes every later page's block; page 1 stays as printed.
-void RemoveHeadings(LineList& report, const PageHeading& found);
+// Removes every later page's block; page 1 stays as printed. `taken`, when given,
+// receives what went (LineList::restore puts it back).
+void RemoveHeadings(LineList& report, const PageHeading& found, LineList::Removal* taken = nullptr);
 
 } // namespace report

@@ -267,7 +267,10 @@ std::string LineList::takeText() {
     return text;
 }
 
-void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n) {
+void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n, Removal* taken) {
+    if (taken) {
+        *taken = Removal();
+    }
     if (firsts.empty() || n == 0) {
         return;
     }
@@ -291,11 +294,42 @@ void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t 
     };
     for (const std::size_t first : firsts) {
         keep(first);
+        // Kept text only ever slides down over what lies before this block: its own
+        // bytes and line starts are still in place.
+        if (taken) {
+            const std::size_t from = startOf(first);
+            const std::size_t to = startOf(std::min(first + n, lines));
+            taken->pieces.push_back({from, to - from});
+            taken->bytes.append(text_, from, to - from);
+        }
         line = first + n;
     }
     keep(lines);
     text_.resize(written);
     starts_.resize(linesWritten);
+}
+
+void LineList::restore(const Removal& taken) {
+    if (taken.empty()) {
+        return;
+    }
+    // The kept stretches slide up, from the last, to open each piece's place again.
+    const std::size_t size = text_.size();
+    text_.resize(size + taken.bytes.size());
+    char* data = text_.data();
+    std::size_t end = size;                 // where the stretch still to move ends, as it lies
+    std::size_t shift = taken.bytes.size(); // how far it moves: every piece up to its own
+    std::size_t source = taken.bytes.size();
+    for (auto piece = taken.pieces.rbegin(); piece != taken.pieces.rend(); ++piece) {
+        const std::size_t start = piece->at + piece->size - shift;
+        std::memmove(data + start + shift, data + start, end - start);
+        source -= piece->size;
+        std::memcpy(data + piece->at, taken.bytes.data() + source, piece->size);
+        shift -= piece->size;
+        end = start;
+    }
+    indexed_ = false;
+    index();
 }
 
 Loaded LineList::loadFromFile(const std::string& path, std::size_t capacity, Reading reading) {

@@ -77,9 +77,32 @@ class LineList {
     // Throws EWriteError.
     void writeToFd(int fd, const std::string& name) const;
 
+    // What a removal took, and where from, so that it can be put back: each removed
+    // stretch's byte offset in the text as it was before, and the stretches' bytes one
+    // after another. It holds only what went, never the rest of the text.
+    struct Removal {
+        struct Piece {
+            std::size_t at = 0;
+            std::size_t size = 0;
+        };
+        std::vector<Piece> pieces;
+        std::string bytes;
+        bool empty() const { return pieces.empty(); }
+        // The first stretch's bytes.
+        std::string_view first() const {
+            return empty() ? std::string_view() : std::string_view(bytes).substr(0, pieces[0].size);
+        }
+    };
+
     // Removes the byte ranges [starts of line first[i], start of line first[i]+n) for
     // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.
-    void removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n);
+    // `taken`, when given, receives what went.
+    void removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n,
+                      Removal* taken = nullptr);
+    // Puts back what the removal `taken` took from this text, when nothing else has changed
+    // it since: the text is then again as it was before that removal. In place, in one
+    // pass.
+    void restore(const Removal& taken);
 
   private:
     std::size_t startOf(std::size_t i) const {

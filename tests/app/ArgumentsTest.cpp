@@ -23,9 +23,8 @@ class ArgumentsTest : public QObject {
         QTest::newRow("unknown short option")
             << QStringList{"-q"} << 2 << QString() << "talvora2html: Unknown option 'q'.";
         // Refused before any window shows, with the usage, as an unknown option is.
-        QTest::newRow("a second report")
-            << QStringList{"a.rpt", "b.rpt"} << 2 << QString()
-            << "talvora2html: Give at most one report to open.";
+        QTest::newRow("a second report") << QStringList{"a.rpt", "b.rpt"} << 2 << QString()
+                                         << "talvora2html: Give at most one report to open.";
         QTest::newRow("a second report, usage")
             << QStringList{"a.rpt", "b.rpt"} << 2 << QString() << usage;
     }

@@ -122,6 +122,39 @@ TEST(LineList, RemoveBlocksMatchesRemovingLineByLine) {
     EXPECT_EQ(linesOf(fast), linesOf(slow));
 }
 
+// What a removal takes is exactly what restore needs to give the text back, byte for
+// byte and line for line, wherever the blocks lie: at the end, with or without a final
+// break, side by side, of blank lines.
+TEST(LineList, RestorePutsBackWhatRemoveBlocksTook) {
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> firsts;
+        std::size_t n;
+        std::string removed; // the text without the blocks
+    };
+    const std::string e = "\xE9";
+    const std::vector<Case> cases = {
+        {"0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", {1, 4, 6}, 2, "0\r\n3\r\n"},
+        {"0\r\n1\r\n2\r\n3\r\n", {2}, 2, "0\r\n1\r\n"},
+        {"0\r\n1\r\n2", {1}, 2, "0\r\n"},
+        {"0\r\n1\r\n2\r\n3\r\n4", {1, 3}, 2, "0\r\n"},
+        {"0\r\n\r\n\r\n\r\n9", {1, 2, 3}, 1, "0\r\n9"},
+        {e + "A\r\n" + e + "B\r\n" + e + "C\r\n", {0}, 1, e + "B\r\n" + e + "C\r\n"},
+        {"0\r\n1\r\n", {}, 1, "0\r\n1\r\n"},
+    };
+    for (const auto& c : cases) {
+        LineList l(c.text);
+        LineList::Removal taken;
+        l.removeBlocks(c.firsts, c.n, &taken);
+        EXPECT_EQ(l.text(), c.removed) << testing::PrintToString(c.text);
+        EXPECT_EQ(taken.pieces.size(), c.firsts.size());
+        EXPECT_EQ(taken.bytes.size(), c.text.size() - c.removed.size());
+        l.restore(taken);
+        EXPECT_EQ(l.text(), c.text) << testing::PrintToString(c.text);
+        EXPECT_EQ(linesOf(l), linesOf(LineList(c.text)));
+    }
+}
+
 TEST(LineList, LoadingMakesEveryBreakCrLf) {
     struct Case {
         std::string bytes;
