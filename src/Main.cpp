@@ -432,9 +432,10 @@ void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
-        report::LineList::Removal taken;
-        const std::size_t h = report::DeleteHeaders(report_, header, nullptr, &taken);
-        const bool any = !taken.empty();
+        report::Removed taken =
+            report::RemoveKeeping(report_, report::FindCopies(report_, header, report::Runs::Once));
+        const std::size_t h = header.count();
+        const bool any = !taken.pieces.empty();
         removed(std::move(taken));
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
@@ -458,16 +459,22 @@ void MainWindow::findHeaders() {
         const std::size_t page2 = found->copies.front();
         std::string heading;
         for (std::size_t i = 0; i < found->heading.count; ++i) {
-            heading += report_.fullLine(page2 + found->heading.first + i);
-            heading += "\r\n";
+            heading.append(report_.fullLine(page2 + found->heading.first + i)).append("\r\n");
         }
-        report::LineList::Removal taken;
-        report::RemoveHeadings(report_, *found, &taken);
-        // Page 2's copy of what went, so the user sees what was taken.
-        foundBlock_ = std::string(taken.first());
-        foundHeading_ = report::LineList(std::move(heading), report_.encoding());
-        setHeaderText(foundBlock_);
-        foundBlock_ = headerText(); // as the header area gives it back
+        report::Removed taken = report::RemoveKeeping(report_, report::RemovalOf(report_, *found));
+        // Page 2's copy of what went, so that the user sees what was taken.
+        std::string block;
+        std::size_t offset = 0;
+        for (const report::Removed::Piece& piece : taken.pieces) {
+            if (piece.line >= page2 && piece.line < page2 + found->length) {
+                block.append(taken.text, offset, piece.bytes);
+            }
+            offset += piece.bytes;
+        }
+        setHeaderText(block);
+        found_ =
+            FoundHeading{headerText(), report::LineList(std::move(heading), report_.encoding()),
+                         found->firstPage};
         removed(std::move(taken));
         setStatus(reportFileName_, tr("Deleted the headings of %1 later pages - Save As, or Undo")
                                        .arg(found->copies.size()));
@@ -480,15 +487,15 @@ void MainWindow::undo() {
             return;
         }
         const app::BusyCursor busy;
-        report_.restore(removals_.back());
+        report::PutBack(report_, removals_.back());
         removals_.pop_back();
         undoAct_->setEnabled(!removals_.empty());
         reportView_->linesChanged();
     });
 }
 
-void MainWindow::removed(report::LineList::Removal taken) {
-    if (taken.empty()) {
+void MainWindow::removed(report::Removed taken) {
+    if (taken.pieces.empty()) {
         return;
     }
     removals_.push_back(std::move(taken));
@@ -498,6 +505,7 @@ void MainWindow::removed(report::LineList::Removal taken) {
 
 void MainWindow::forgetRemovals() {
     removals_.clear();
+    found_.reset();
     undoAct_->setEnabled(false);
 }
 
@@ -521,20 +529,22 @@ void MainWindow::saveAs() {
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
         // next Save As frames it once.
-        const report::PageTemplate* frame = nullptr;
-        std::string title;
+        // While the header area holds what Find Headers put there, the page is made with
+        // the heading found, as rpt2html --auto-header makes it; otherwise with the
+        // heading marked.
+        const std::string marked = headerText();
+        const report::LineList heading(marked, report_.encoding());
+        report::PageSettings page;
+        page.heading = &heading;
+        if (found_ && marked == found_->block) {
+            page.heading = &found_->heading;
+            page.firstHeading = found_->firstPage;
+        }
         if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
-            frame = &report::PageTemplate::modern();
-            // Titled as rpt2html --auto-header titles it while the header area holds what
-            // Find Headers put there; otherwise by what the user marked.
-            const std::string marked = headerText();
-            title = !foundBlock_.empty() && marked == foundBlock_
-                        ? report::PageTitle(foundHeading_, report_)
-                        : report::PageTitle(report::LineList(marked, report_.encoding()), report_);
+            page.frame = &report::PageTemplate::modern();
         }
         report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
-            report::WritePage(report_, frame, title,
-                              [&out](std::string_view bytes) { out.put(bytes); });
+            report::WritePage(report_, page, out);
         });
         setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();

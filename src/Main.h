@@ -1,6 +1,8 @@
 #pragma once
 
+#include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -87,7 +89,7 @@ class MainWindow : public QMainWindow {
     // loop.
     void run(const std::function<void()>& command);
     // After a removal: the view follows, and a removal that took anything can be undone.
-    void removed(report::LineList::Removal taken);
+    void removed(report::Removed taken);
     // Open and Save As start afresh: nothing to undo.
     void forgetRemovals();
 
@@ -110,10 +112,14 @@ class MainWindow : public QMainWindow {
     report::LineList report_;
     QString reportFileName_;
     // What each removal since Open took, the last at the back: Undo puts it back.
-    std::vector<report::LineList::Removal> removals_;
-    // What Find Headers put in the header area, and the heading in it that titles the
-    // page for phones, as rpt2html --auto-header titles it.
-    std::string foundBlock_;
-    report::LineList foundHeading_;
+    std::vector<report::Removed> removals_;
+    // What Find Headers put in the header area, and the heading found with it, which
+    // makes the page as rpt2html --auto-header makes it.
+    struct FoundHeading {
+        std::string block;
+        report::LineList heading;
+        std::optional<report::LineSpan> firstPage;
+    };
+    std::optional<FoundHeading> found_;
     std::size_t textCapacity_ = report::LineList::kDefaultCapacity;
 };

@@ -83,6 +83,40 @@ void adviseLargeBuffer(void* data, std::size_t bytes) {
     }
 }
 
+std::string readFileUpTo(const std::string& path, std::size_t limit) {
+    UniqueFd fd;
+    do {
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EFOpenError(path, EISDIR);
+    }
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw EFOpenError(path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 void writeAll(int fd, std::string_view data, const std::string& name) {
     const char* p = data.data();
     std::size_t left = data.size();
@@ -156,14 +190,34 @@ void BlockWriter::send(std::string_view bytes) {
     }
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return identityOf(st);
+}
+
 bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
     if (page == report) {
         return true;
     }
-    struct stat a {};
-    struct stat b {};
-    return ::stat(page.c_str(), &a) == 0 && ::stat(report.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const auto file = identityOf(page);
+    return file && file == identityOf(report);
+}
+
+bool PageWouldReplaceInput(const std::string& page, int fd) {
+    struct stat in {};
+    const auto file = identityOf(page);
+    return file && ::fstat(fd, &in) == 0 && *file == identityOf(in);
 }
 
 namespace {

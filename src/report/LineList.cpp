@@ -267,14 +267,9 @@ std::string LineList::takeText() {
     return text;
 }
 
-void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n, Removal* taken) {
-    if (taken) {
-        *taken = Removal();
-    }
-    if (firsts.empty() || n == 0) {
-        return;
-    }
-    // Kept stretches slide down over the removed ones, in place: one pass, no copy.
+void LineList::removeLines(
+    const std::function<bool(std::size_t&, std::size_t&)>& next,
+    const std::function<void(std::size_t, std::size_t, std::string_view)>& taken) {
     const std::size_t lines = count();
     char* data = text_.data();
     std::size_t written = 0;
@@ -292,44 +287,28 @@ void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t 
         }
         written += to - from;
     };
-    for (const std::size_t first : firsts) {
+    std::size_t first = 0;
+    std::size_t n = 0;
+    bool removed = false;
+    while (next(first, n)) {
+        if (n == 0) {
+            continue;
+        }
+        removed = true;
         keep(first);
-        // Kept text only ever slides down over what lies before this block: its own
-        // bytes and line starts are still in place.
+        // Every earlier move wrote below this stretch: its bytes are still in place.
         if (taken) {
             const std::size_t from = startOf(first);
-            const std::size_t to = startOf(std::min(first + n, lines));
-            taken->pieces.push_back({from, to - from});
-            taken->bytes.append(text_, from, to - from);
+            taken(first, n, std::string_view(data + from, startOf(first + n) - from));
         }
         line = first + n;
+    }
+    if (!removed) {
+        return;
     }
     keep(lines);
     text_.resize(written);
     starts_.resize(linesWritten);
-}
-
-void LineList::restore(const Removal& taken) {
-    if (taken.empty()) {
-        return;
-    }
-    // The kept stretches slide up, from the last, to open each piece's place again.
-    const std::size_t size = text_.size();
-    text_.resize(size + taken.bytes.size());
-    char* data = text_.data();
-    std::size_t end = size;                 // where the stretch still to move ends, as it lies
-    std::size_t shift = taken.bytes.size(); // how far it moves: every piece up to its own
-    std::size_t source = taken.bytes.size();
-    for (auto piece = taken.pieces.rbegin(); piece != taken.pieces.rend(); ++piece) {
-        const std::size_t start = piece->at + piece->size - shift;
-        std::memmove(data + start + shift, data + start, end - start);
-        source -= piece->size;
-        std::memcpy(data + piece->at, taken.bytes.data() + source, piece->size);
-        shift -= piece->size;
-        end = start;
-    }
-    indexed_ = false;
-    index();
 }
 
 Loaded LineList::loadFromFile(const std::string& path, std::size_t capacity, Reading reading) {
@@ -487,14 +466,6 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     indexed_ = true;
     encoding_ = loaded.read == Reading::Windows1252 ? Encoding::Windows1252 : Encoding::Utf8;
     return loaded;
-}
-
-void LineList::saveToFile(const std::string& path, bool replace) const {
-    writeFileAtomically(path, text_, replace);
-}
-
-void LineList::writeToFd(int fd, const std::string& name) const {
-    writeAll(fd, text_, name);
 }
 
 } // namespace report

@@ -782,9 +782,9 @@ class WindowTest : public WindowSuite {
 
         w.answers = {path("crete.html")};
         w.trigger("saveAs");
-        report::WrapPage(expected);
-        QCOMPARE(readBytes(path("crete.html")), expected.text());
-        QVERIFY(expected.text().find("CR&#202;TES") != std::string::npos);
+        const std::string page = classicPageModel(expected);
+        QCOMPARE(readBytes(path("crete.html")), page);
+        QVERIFY(page.find("CR&#202;TES") != std::string::npos);
     }
 
     // A character typed into a UTF-8 report's header area is its UTF-8 bytes.
@@ -841,9 +841,11 @@ class WindowTest : public WindowSuite {
         w.trigger("saveAs");
         report::LineList expected(report::normalizeBreaks(bytes));
         report::DeleteHeaders(expected, report::LineList(kHeading));
-        report::WrapPage(expected, report::PageTemplate::modern(), "HARBOR LIGHTS 10K");
-        QCOMPARE(readBytes(path("phones.html")), expected.text());
-        QVERIFY(expected.text().find("Ren\xC3\xA9") != std::string::npos);
+        // Page 1 prints the heading first, and Find keeps those lines in view.
+        const std::string page = framedPage(report::PageTemplate::modern(), expected,
+                                            "HARBOR LIGHTS 10K", report::LineSpan{0, 3});
+        QCOMPARE(readBytes(path("phones.html")), page);
+        QVERIFY(page.find("Ren\xC3\xA9") != std::string::npos);
         QVERIFY(w.errors.isEmpty());
     }
 
