@@ -1,13 +1,15 @@
-// Times the window's Open, Delete Headers and Save As on a generated one-million-line
-// report, offscreen, against the same work done by the core alone, and prints both.
-// Usage: window_bench [LINES]
+// Times the window's Open, Delete Headers, Undo, Find Headers and Save As on a generated
+// one-million-line report, offscreen, against the same work done by the core alone, and prints
+// both. Usage: window_bench [LINES]
 
 #include "Main.h"
 #include "app/ReportView.h"
 
 #include "report/DeleteHeaders.h"
+#include "report/FindHeading.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/Removal.h"
 #include "report/SafeSave.h"
 
 #include "BenchReport.h"
@@ -87,10 +89,17 @@ int main(int argc, char* argv[]) {
     // Mark the second page's heading as a user would.
     view.setSelection({kPage, 0}, {kPage + 3, 0});
     w.findChild<QAction*>(QStringLiteral("markHeadersAction"))->trigger();
-    const double deleteWindow = millis([&] {
-        w.findChild<QAction*>(QStringLiteral("deleteHeadersAction"))->trigger();
-        paint();
-    });
+    auto command = [&](const char* name) {
+        return millis([&] {
+            w.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+            paint();
+        });
+    };
+    const double deleteWindow = command("deleteHeadersAction");
+    const double undoDeleteWindow = command("undoAction");
+    const double findWindow = command("findHeadersAction");
+    const double undoFindWindow = command("undoAction");
+    command("deleteHeadersAction");
     w.answer = dir.filePath("window.html");
     const double saveWindow = millis([&] {
         w.findChild<QAction*>(QStringLiteral("saveAsAction"))->trigger();
@@ -100,7 +109,19 @@ int main(int argc, char* argv[]) {
     report::LineList core;
     const double openCore = millis([&] { core.loadFromFile(reportPath.toStdString()); });
     const report::LineList header(kBenchHeading);
-    const double deleteCore = millis([&] { report::DeleteHeaders(core, header); });
+    // The core's own removal and undo, as the window keeps them: what went and where.
+    report::Removed taken;
+    const double deleteCore = millis([&] {
+        taken = report::RemoveKeeping(core, report::FindCopies(core, header, report::Runs::Once));
+    });
+    const double undoDeleteCore = millis([&] { report::PutBack(core, taken); });
+    const double findCore = millis([&] {
+        if (const auto found = report::FindHeading(core)) {
+            taken = report::RemoveKeeping(core, report::RemovalOf(core, *found));
+        }
+    });
+    const double undoFindCore = millis([&] { report::PutBack(core, taken); });
+    report::DeleteHeaders(core, header);
     const double saveCore = millis([&] {
         report::writeFileAtomically(dir.filePath("core.html").toStdString(),
                                     [&core](report::BlockWriter& out) {
@@ -110,6 +131,9 @@ int main(int argc, char* argv[]) {
 
     print("Open", openWindow, openCore);
     print("Delete Headers", deleteWindow, deleteCore);
+    print("Undo (Delete)", undoDeleteWindow, undoDeleteCore);
+    print("Find Headers", findWindow, findCore);
+    print("Undo (Find)", undoFindWindow, undoFindCore);
     print("Save As", saveWindow, saveCore);
 
     std::ifstream a(dir.filePath("window.html").toStdString(), std::ios::binary);

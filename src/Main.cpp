@@ -14,6 +14,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/Descriptors.h"
 #include "report/Errors.h"
+#include "report/FindHeading.h"
 #include "report/Page.h"
 #include "report/Removal.h"
 #include "report/SafeSave.h"
@@ -261,6 +262,21 @@ void MainWindow::createActions() {
     deleteHeadersAct_ = action(tr("&Delete Headers"), app::Picture::DeleteHeaders,
                                tr("Delete the Marked Headers"), "deleteHeadersAction");
     connect(deleteHeadersAct_, &QAction::triggered, this, &MainWindow::deleteHeaders);
+
+    findHeadersAct_ = action(tr("&Find Headers"), app::Picture::FindHeaders,
+                             tr("Find the page headings of every page after the first and "
+                                "delete them"),
+                             "findHeadersAction");
+    connect(findHeadersAct_, &QAction::triggered, this, &MainWindow::findHeaders);
+
+    // Ctrl+Z reaches it from the report view; the header area takes Ctrl+Z for its own
+    // typing, and Alt+U still undoes a removal from there.
+    undoAct_ =
+        action(tr("&Undo"), app::Picture::Undo,
+               tr("Put back what the last Delete Headers or Find Headers removed"), "undoAction",
+               standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    undoAct_->setEnabled(false);
+    connect(undoAct_, &QAction::triggered, this, &MainWindow::undo);
 }
 
 void MainWindow::createCommandBar() {
@@ -269,7 +285,8 @@ void MainWindow::createCommandBar() {
     auto* style = new app::MenuBarStyle();
     style->setParent(bar);
     bar->setStyle(style);
-    bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_});
+    bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_,
+                     findHeadersAct_, undoAct_});
     setMenuBar(bar);
     // F10 reaches the commands, as on a desktop.
     auto* toBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -374,6 +391,7 @@ void MainWindow::loadReport(const QString& path) {
         headerArea_->clear();
     }
     report_ = std::move(loaded);
+    forgetRemovals();
     showReport();
     reportFileName_ = path;
     setStatus(path, tr("Mark headers or Save As"));
@@ -429,20 +447,82 @@ void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
-        const std::size_t h = header.count();
-        const report::Removed taken =
+        report::Removed taken =
             report::RemoveKeeping(report_, report::FindCopies(report_, header, report::Runs::Once));
-        const bool removed = !taken.pieces.empty();
-        if (removed) {
-            reportView_->linesRemoved(taken);
-        }
+        const std::size_t h = header.count();
+        const bool any = !taken.pieces.empty();
+        removed(std::move(taken));
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
         setStatus(reportFileName_,
-                  h == 0    ? tr("Headers must be Marked to Delete")
-                  : removed ? tr("Mark additional Headers or Save As")
-                            : tr("No copy of the marked headers found below line 14 - re-select"));
+                  h == 0 ? tr("Headers must be Marked to Delete")
+                  : any  ? tr("Mark additional Headers or Save As")
+                         : tr("No copy of the marked headers found below line 14 - re-select"));
     });
+}
+
+void MainWindow::findHeaders() {
+    run([this] {
+        const app::BusyCursor busy;
+        // The finder and the removal of rpt2html --auto-header, so that Save As writes its
+        // page.
+        const std::optional<report::PageHeading> found = report::FindHeading(report_);
+        if (!found) {
+            setStatus(reportFileName_, tr("No page heading found - mark the headers by hand"));
+            return;
+        }
+        const std::size_t page2 = found->copies.front();
+        std::string heading;
+        for (std::size_t i = 0; i < found->heading.count; ++i) {
+            heading.append(report_.fullLine(page2 + found->heading.first + i)).append("\r\n");
+        }
+        report::Removed taken = report::RemoveKeeping(report_, report::RemovalOf(report_, *found));
+        // Page 2's copy of what went, so that the user sees what was taken.
+        std::string block;
+        std::size_t offset = 0;
+        for (const report::Removed::Piece& piece : taken.pieces) {
+            if (piece.line >= page2 && piece.line < page2 + found->length) {
+                block.append(taken.text, offset, piece.bytes);
+            }
+            offset += piece.bytes;
+        }
+        setHeaderText(block);
+        found_ =
+            FoundHeading{headerText(), report::LineList(std::move(heading), report_.encoding()),
+                         found->firstPage};
+        removed(std::move(taken));
+        setStatus(reportFileName_, tr("Deleted the headings of %1 later pages - Save As, or Undo")
+                                       .arg(found->copies.size()));
+    });
+}
+
+void MainWindow::undo() {
+    run([this] {
+        if (removals_.empty()) {
+            return;
+        }
+        const app::BusyCursor busy;
+        report::PutBack(report_, removals_.back());
+        removals_.pop_back();
+        undoAct_->setEnabled(!removals_.empty());
+        reportView_->linesChanged();
+    });
+}
+
+void MainWindow::removed(report::Removed taken) {
+    if (taken.pieces.empty()) {
+        return;
+    }
+    // The reader is told what went, and the caret moves to the line after the first copy.
+    reportView_->linesRemoved(taken);
+    removals_.push_back(std::move(taken));
+    undoAct_->setEnabled(true);
+}
+
+void MainWindow::forgetRemovals() {
+    removals_.clear();
+    found_.reset();
+    undoAct_->setEnabled(false);
 }
 
 void MainWindow::saveAs() {
@@ -465,9 +545,17 @@ void MainWindow::saveAs() {
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
         // next Save As frames it once.
-        const report::LineList heading(headerText(), report_.encoding());
+        // While the header area holds what Find Headers put there, the page is made with
+        // the heading found, as rpt2html --auto-header makes it; otherwise with the
+        // heading marked.
+        const std::string marked = headerText();
+        const report::LineList heading(marked, report_.encoding());
         report::PageSettings page;
         page.heading = &heading;
+        if (found_ && marked == found_->block) {
+            page.heading = &found_->heading;
+            page.firstHeading = found_->firstPage;
+        }
         if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
             page.frame = &report::PageTemplate::modern();
         }
@@ -476,6 +564,7 @@ void MainWindow::saveAs() {
         });
         setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();
+        forgetRemovals();
         showReport();
         headerArea_->clear();
     });

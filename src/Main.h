@@ -1,6 +1,8 @@
 #pragma once
 
+#include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDragEnterEvent;
@@ -65,6 +68,8 @@ class MainWindow : public QMainWindow {
     void saveAs();
     void markHeaders();
     void deleteHeaders();
+    void findHeaders();
+    void undo();
 
   private:
     void createAreas();
@@ -83,12 +88,18 @@ class MainWindow : public QMainWindow {
     // Runs one command; whatever it throws goes to the error box, never into the event
     // loop.
     void run(const std::function<void()>& command);
+    // After a removal: the view follows, and a removal that took anything can be undone.
+    void removed(report::Removed taken);
+    // Open and Save As start afresh: nothing to undo.
+    void forgetRemovals();
 
     QAction* openAct_ = nullptr;
     QAction* saveAsAct_ = nullptr;
     QAction* exitAct_ = nullptr;
     QAction* markHeadersAct_ = nullptr;
     QAction* deleteHeadersAct_ = nullptr;
+    QAction* findHeadersAct_ = nullptr;
+    QAction* undoAct_ = nullptr;
 
     QPlainTextEdit* headerArea_ = nullptr;
     app::ReportView* reportView_ = nullptr;
@@ -100,5 +111,15 @@ class MainWindow : public QMainWindow {
     // place and the view only repaints.
     report::LineList report_;
     QString reportFileName_;
+    // What each removal since Open took, the last at the back: Undo puts it back.
+    std::vector<report::Removed> removals_;
+    // What Find Headers put in the header area, and the heading found with it, which
+    // makes the page as rpt2html --auto-header makes it.
+    struct FoundHeading {
+        std::string block;
+        report::LineList heading;
+        std::optional<report::LineSpan> firstPage;
+    };
+    std::optional<FoundHeading> found_;
     std::size_t textCapacity_ = report::LineList::kDefaultCapacity;
 };

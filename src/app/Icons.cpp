@@ -68,6 +68,36 @@ void paintDeleteHeaders(QPainter& p) {
     p.drawLine(QPointF(14, 2), QPointF(8, 8));
 }
 
+// A page under a lens: the headings are looked for.
+void paintFindHeaders(QPainter& p) {
+    drawPage(p, QRectF(1.5, 1.5, 10, 13), QColor(120, 120, 120));
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(200, 230, 255, 200));
+    p.drawEllipse(QPointF(9.5, 7), 3.5, 3.5);
+    p.setPen(QPen(QColor(40, 40, 40), 2.5));
+    p.drawLine(QPointF(12, 9.5), QPointF(15, 12.5));
+}
+
+// An arrow turning back.
+void paintUndo(QPainter& p) {
+    p.setPen(QPen(QColor(30, 90, 160), 2));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath turn;
+    turn.moveTo(4, 6);
+    turn.lineTo(10, 6);
+    turn.cubicTo(15, 6, 15, 13, 10, 13);
+    turn.lineTo(6, 13);
+    p.drawPath(turn);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 90, 160));
+    QPainterPath head;
+    head.moveTo(1, 6);
+    head.lineTo(6, 2);
+    head.lineTo(6, 10);
+    head.closeSubpath();
+    p.drawPath(head);
+}
+
 } // namespace
 
 QIcon menuIcon(Picture picture) {
@@ -90,6 +120,12 @@ QIcon menuIcon(Picture picture) {
         break;
     case Picture::DeleteHeaders:
         paintDeleteHeaders(p);
+        break;
+    case Picture::FindHeaders:
+        paintFindHeaders(p);
+        break;
+    case Picture::Undo:
+        paintUndo(p);
         break;
     }
     return QIcon(pixmap);

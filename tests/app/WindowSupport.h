@@ -110,6 +110,32 @@ inline std::string makeReport(int pages, int rowsPerPage, const std::string& hea
     return text;
 }
 
+// A report of printed pages of 60 rows: each later page starts with the page number,
+// a blank line, the heading and a blank line, as page 1 prints them at its top.
+inline std::string pagedReport(int pages) {
+    std::string text;
+    int place = 1;
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0) {
+            text += QStringLiteral("- %1 -\r\n\r\n").arg(p + 1).toStdString();
+        }
+        text += kHeading + "\r\n";
+        for (int r = 0; r < 60; ++r, ++place) {
+            text += QStringLiteral("%1 Runner Number %2").arg(place, 5).arg(place).toStdString();
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+inline std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 inline std::string readBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

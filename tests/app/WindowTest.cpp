@@ -17,6 +17,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QCompleter>
@@ -27,8 +28,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -38,6 +41,7 @@
 #include <sys/stat.h>
 #endif
 #include <string>
+#include <vector>
 
 class WindowTest : public WindowSuite {
     Q_OBJECT
@@ -60,7 +64,8 @@ class WindowTest : public WindowSuite {
             captions << a->text();
         }
         QCOMPARE(captions,
-                 (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers"}));
+                 (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers",
+                              "&Find Headers", "&Undo"}));
         // "Quorl" and "hear" are the program's own texts, misspelt as users know them.
         QCOMPARE(w.action("exit")->toolTip(), QStringLiteral("Exit Quorl (Ctrl+Q)"));
         QCOMPARE(w.reportView()->toolTip(),
@@ -846,6 +851,171 @@ class WindowTest : public WindowSuite {
         QCOMPARE(readBytes(path("phones.html")), page);
         QVERIFY(page.find("Ren\xC3\xA9") != std::string::npos);
         QVERIFY(w.errors.isEmpty());
+    }
+
+    // Find Headers removes what rpt2html --auto-header removes: Save As then writes its
+    // page byte for byte, classic or for phones. The upper area shows page 2's copy of
+    // what went, a footer and the page number included.
+    void findHeadersWritesRpt2htmlsPage_data() {
+        QTest::addColumn<bool>("phones");
+        QTest::newRow("classic page") << false;
+        QTest::newRow("page for phones") << true;
+    }
+    void findHeadersWritesRpt2htmlsPage() {
+        QFETCH(bool, phones);
+        const std::string bytes = pagedReport(5);
+        const QString input = writeReport("paged.rpt", bytes);
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.answers = {input};
+        w.trigger("open");
+        QVERIFY(!w.action("undo")->isEnabled());
+        w.reportView()->setFocus();
+        QTest::keyClick(w.reportView(), Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(w.statusText(1),
+                     QStringLiteral("Deleted the headings of 4 later pages - Save As, or Undo"));
+        QCOMPARE(w.statusText(0), input);
+        QCOMPARE(w.headerText(), "- 2 -\r\n\r\n" + kHeading);
+        QVERIFY(w.action("undo")->isEnabled());
+
+        if (phones) {
+            w.saveDialog()->selectNameFilter(MainWindow::phonePageFilter());
+        }
+        w.answers = {path("paged.html")};
+        w.trigger("saveAs");
+        QVERIFY(w.errors.isEmpty());
+        QStringList arguments{"--auto-header", "-f", "-q", "-o", path("rpt2html.html"), input};
+        if (phones) {
+            arguments << "--frame"
+                      << "modern";
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral(RPT2HTML), arguments), 0);
+        const std::string page = readBytes(path("paged.html"));
+        QCOMPARE(page, readBytes(path("rpt2html.html")));
+        QVERIFY(page.find("Runner Number 61") != std::string::npos);
+        QCOMPARE(countOf(page, "HARBOR LIGHTS 10K"), phones ? 2u : 1u); // the title too
+        QVERIFY(!w.action("undo")->isEnabled());
+    }
+
+    // Each Undo puts back what the last removal took, one step at a time back to the
+    // report as opened; the upper area keeps what it holds. Ctrl+Z in the report view and
+    // Alt+U from anywhere undo alike.
+    void undoPutsBackEachRemoval_data() {
+        QTest::addColumn<QString>("removals"); // F: Find Headers, D: Delete Headers
+        QTest::addColumn<QString>("undoKey");
+        QTest::newRow("Find Headers, Ctrl+Z") << "F"
+                                              << "Ctrl+Z";
+        QTest::newRow("Delete Headers, Ctrl+Z") << "D"
+                                                << "Ctrl+Z";
+        QTest::newRow("Delete Headers, Alt+U") << "D"
+                                               << "Alt+U";
+        QTest::newRow("Delete then Find, Ctrl+Z twice") << "DF"
+                                                        << "Ctrl+Z";
+    }
+    void undoPutsBackEachRemoval() {
+        QFETCH(QString, removals);
+        QFETCH(QString, undoKey);
+        const std::string bytes = pagedReport(5);
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.answers = {writeReport("undo.rpt", bytes)};
+        w.trigger("open");
+        std::vector<std::string> before;
+        for (const QChar step : removals) {
+            before.push_back(w.reportText());
+            w.reportView()->setFocus();
+            if (step == u'D') {
+                selectLines(w.reportView(), 66, 68); // page 2's heading
+                QTest::keyClick(w.reportView(), Qt::Key_M, Qt::AltModifier);
+                QTest::keyClick(w.reportView(), Qt::Key_D, Qt::AltModifier);
+            } else {
+                QTest::keyClick(w.reportView(), Qt::Key_F, Qt::AltModifier);
+            }
+            QVERIFY(w.reportText().size() < before.back().size());
+        }
+        const std::string header = w.headerText();
+        while (!before.empty()) {
+            QVERIFY(w.action("undo")->isEnabled());
+            w.reportView()->setFocus();
+            QTest::keySequence(w.windowHandle(), QKeySequence(undoKey));
+            QCOMPARE(w.reportText(), before.back());
+            before.pop_back();
+        }
+        QCOMPARE(w.reportText(), bytes);
+        QCOMPARE(w.headerText(), header);
+        QVERIFY(!w.action("undo")->isEnabled());
+        // Nothing left to undo: the key changes nothing.
+        QTest::keySequence(w.windowHandle(), QKeySequence(undoKey));
+        QCOMPARE(w.reportText(), bytes);
+
+        w.answers = {path("undo.html")};
+        w.trigger("saveAs");
+        QCOMPARE(readBytes(path("undo.html")), corePage(bytes, "", 0));
+    }
+
+    // While the user corrects the marked heading, Ctrl+Z is the upper area's own typing
+    // undo; Alt+U still undoes the removal.
+    void ctrlZInTheHeaderAreaUndoesTyping() {
+        const std::string bytes = pagedReport(5);
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.answers = {writeReport("typing.rpt", bytes)};
+        w.trigger("open");
+        QTest::keyClick(w.reportView(), Qt::Key_F, Qt::AltModifier);
+        const std::string removed = w.reportText();
+        const std::string found = w.headerText();
+        w.headerArea()->setFocus();
+        w.headerArea()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.headerArea(), QStringLiteral("xy"));
+        QCOMPARE(w.headerText(), found + "xy");
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(w.headerText(), found);
+        QCOMPARE(w.reportText(), removed);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Alt+U")));
+        QCOMPARE(w.reportText(), bytes);
+        QCOMPARE(w.headerText(), found);
+    }
+
+    // A report without a page heading is left as it is, and the status line says to mark
+    // the heading by hand.
+    void findHeadersWithoutAHeadingChangesNothing() {
+        const std::string bytes = makeReport(1, 150);
+        Window w;
+        w.answers = {writeReport("plain.rpt", bytes)};
+        w.trigger("open");
+        const std::string header = w.headerText();
+        w.trigger("findHeaders");
+        QCOMPARE(w.reportText(), bytes);
+        QCOMPARE(w.headerText(), header);
+        QCOMPARE(w.statusText(1),
+                 QStringLiteral("No page heading found - mark the headers by hand"));
+        QVERIFY(!w.action("undo")->isEnabled());
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // The new commands sit on the bar after Delete Headers, and a screen reader names
+    // them.
+    void findHeadersAndUndoOnTheBar() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.menuBar());
+        QVERIFY(bar);
+        QStringList names;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            names << bar->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(names, (QStringList{"Open", "Save As", "Exit", "Mark Headers", "Delete Headers",
+                                     "Find Headers", "Undo"}));
+        QCOMPARE(
+            w.action("findHeaders")->toolTip(),
+            QStringLiteral("Find the page headings of every page after the first and delete them"));
+        QCOMPARE(w.action("undo")->toolTip(),
+                 QStringLiteral("Put back what the last Delete Headers or Find Headers removed "
+                                "(Ctrl+Z)"));
     }
 
     void exitClosesTheWindow() {
