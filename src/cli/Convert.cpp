@@ -82,7 +82,8 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
 // lines as page 2 printed them (for the page's title), or nothing when none was found.
 std::optional<report::LineList> removeFoundHeadings(report::LineList& rep,
                                                     const std::string& reportName,
-                                                    const Settings& settings, Console& console) {
+                                                    const Settings& settings, Console& console,
+                                                    std::size_t& copies) {
     const auto found = report::FindHeading(rep);
     if (!found) {
         if (!settings.quiet) {
@@ -97,6 +98,7 @@ std::optional<report::LineList> removeFoundHeadings(report::LineList& rep,
     report::LineList heading =
         linesOf(rep, found->copies.front() + found->heading.first, found->heading.count);
     heading.setEncoding(rep.encoding());
+    copies = found->copies.size();
     report::RemoveHeadings(rep, *found);
     return heading;
 }
@@ -168,7 +170,7 @@ void convertOne(const Job& job, const Settings& settings, Console& console) {
 }
 
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console) {
+                                                     Console& console, std::size_t* removed) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
@@ -195,15 +197,15 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
 
     std::optional<report::LineList> header;
     std::optional<report::LineList> found; // the heading --auto-header removed
+    std::size_t copies = 0;
     if (settings.headerFile) {
         header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
     } else if (settings.headerLines) {
         header = headerFromLines(rep, *settings.headerLines, reportName);
     } else if (settings.autoHeader) {
-        found = removeFoundHeadings(rep, reportName, settings, console);
+        found = removeFoundHeadings(rep, reportName, settings, console, copies);
     }
     if (header) {
-        std::size_t copies = 0;
         if (settings.once) {
             report::DeleteHeaders(rep, *header, &copies);
         } else {
@@ -213,6 +215,10 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         if (copies == 0 && header->count() > 0 && !settings.quiet) {
             console.message("warning: " + reportName + ": " + unmatched(rep, settings));
         }
+    }
+
+    if (removed != nullptr) {
+        *removed = copies;
     }
 
     // The page goes out as it is made, straight from the report's text.

@@ -63,8 +63,10 @@ struct Job {
 void convertOne(const Job& job, const Settings& settings, Console& console);
 // Converts one report as convertOne does, but a page bound for a file is left written and
 // unflushed, not yet in place: the caller finishes it. Nothing is returned for a page
-// that went to standard output.
+// that went to standard output. With `removed`, it receives how many copies of the
+// heading went.
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console);
+                                                     Console& console,
+                                                     std::size_t* removed = nullptr);
 
 } // namespace cli

@@ -5,6 +5,7 @@
 #include "report/LineText.h"
 #include "report/Scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -342,6 +343,25 @@ void PageTemplate::write(const LineList& report, std::string_view title,
             break;
         }
     }
+}
+
+PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
+    PageTemplate frame = *this;
+    for (auto piece = frame.pieces_.rbegin(); piece != frame.pieces_.rend(); ++piece) {
+        if (piece->place != Place::Text) {
+            continue;
+        }
+        std::string lower = piece->text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        if (const std::size_t at = lower.rfind("</body"); at != std::string::npos) {
+            piece->text.insert(at, html);
+            return frame;
+        }
+    }
+    frame.pieces_.push_back({Place::Text, std::string(html)});
+    return frame;
 }
 
 std::string PageTemplate::fill(const LineList& report, std::string_view title) const {

@@ -58,6 +58,10 @@ class PageTemplate {
     // The same page, written piece by piece.
     void write(const LineList& report, std::string_view title, const PageOutput& out) const;
 
+    // The frame with `html` added just before its last </body> (any letter case), or at
+    // its end when it has none.
+    PageTemplate withBeforeBodyEnd(std::string_view html) const;
+
   private:
     enum class Place { Text, Title, Report, Charset };
     struct Piece {
