@@ -305,7 +305,10 @@ class Watcher {
                                  removedText(removed));
             }
         } catch (const report::ReportError& e) {
-            console_.message(timeNow() + " " + messageFor(e));
+            const std::string message = messageFor(e);
+            console_.message(timeNow() + " " +
+                             (message.find(report) == std::string::npos ? report + ": " : "") +
+                             message);
         } catch (const std::bad_alloc&) {
             console_.message(timeNow() + " " + report + ": out of memory");
         } catch (const std::exception& e) {
