@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
     "                [-o PAGE | -d DIR] [-f] [-j N] [-q | --verbose] [--encoding NAME]\n"
-    "                [--frame classic|modern|FILE] [--title TEXT] REPORT...";
+    "                [--frame classic|modern|FILE] [--title TEXT] [--refresh SECONDS] REPORT...\n"
+    "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
     "Heading removal (one of the first three; without any, nothing is removed)";
