@@ -11,6 +11,7 @@
 
 #include "BenchReport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -27,7 +28,7 @@ namespace {
 // Lines in a page of the benchmark's report: its second heading starts here.
 constexpr std::size_t kPage = 60;
 
-class Window : public TmainF {
+class Window : public MainWindow {
   public:
     QString answer;
 
@@ -71,26 +72,27 @@ int main(int argc, char* argv[]) {
     Window w;
     w.show();
     QApplication::processEvents();
-    auto paint = [&w] {
-        w.DisplayFile->viewport()->repaint();
+    app::ReportView& view = *w.findChild<app::ReportView*>();
+    auto paint = [&view] {
+        view.viewport()->repaint();
         QApplication::processEvents();
     };
 
     w.answer = reportPath;
     const double openWindow = millis([&] {
-        w.FileOpenExecute();
+        w.findChild<QAction*>(QStringLiteral("openAction"))->trigger();
         paint();
     });
     // Mark the second page's heading as a user would.
-    w.DisplayFile->setSelection({kPage, 0}, {kPage + 3, 0});
-    w.MarkHeaders1Click();
+    view.setSelection({kPage, 0}, {kPage + 3, 0});
+    w.findChild<QAction*>(QStringLiteral("markHeadersAction"))->trigger();
     const double deleteWindow = millis([&] {
-        w.DeleteHeaders1Click();
+        w.findChild<QAction*>(QStringLiteral("deleteHeadersAction"))->trigger();
         paint();
     });
     w.answer = dir.filePath("window.html");
     const double saveWindow = millis([&] {
-        w.FileSaveAsExecute();
+        w.findChild<QAction*>(QStringLiteral("saveAsAction"))->trigger();
         paint();
     });
 

@@ -17,7 +17,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
@@ -39,51 +38,79 @@
 #include <exception>
 #include <utility>
 
-const char* const TmainF::kApplicationTitle = "Talvora rpt files to HTML";
-const QString TmainF::kPhonePageFilter = QStringLiteral("HTML page for phones (*.html)");
+const char* const MainWindow::kApplicationTitle = "Talvora rpt files to HTML";
+
+QString MainWindow::phonePageFilter() {
+    return tr("HTML page for phones (*.html)");
+}
 
 namespace {
 
 // The header area's first text: what it is for, then the terms of use.
 constexpr const char* kHeaderIntro[] = {
-    "This window will display the headings you wish to drop from the HTML files.",
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "This window will display the headings you wish to drop from the HTML files."),
     "",
-    "A multiple page race report is example of when you may wish",
-    "to show only the 1st heading in the webpage (HTML).",
+    QT_TRANSLATE_NOOP("MainWindow", "A multiple page race report is example of when you may wish"),
+    QT_TRANSLATE_NOOP("MainWindow", "to show only the 1st heading in the webpage (HTML)."),
     "",
-    "This program is freeware: you may use it, copy it and give it away at no charge.",
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "This program is freeware: you may use it, copy it and give it away at no charge."),
     "",
     "",
-    "THIS PROGRAM IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR",
-    "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY AND",
-    "FITNESS FOR A PARTICULAR PURPOSE. THE WHOLE RISK AS TO THE QUALITY OF THE PAGES",
-    "IT WRITES IS WITH YOU. IN NO EVENT SHALL THE AUTHORS BE LIABLE FOR ANY CLAIM,",
-    "DAMAGES OR OTHER LIABILITY ARISING FROM, OUT OF OR IN CONNECTION WITH THE",
-    "PROGRAM OR THE USE OF IT. CHECK EVERY PAGE BEFORE YOU PUBLISH IT.",
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "THIS PROGRAM IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR"),
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY AND"),
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "FITNESS FOR A PARTICULAR PURPOSE. THE WHOLE RISK AS TO THE QUALITY OF THE PAGES"),
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "IT WRITES IS WITH YOU. IN NO EVENT SHALL THE AUTHORS BE LIABLE FOR ANY CLAIM,"),
+    QT_TRANSLATE_NOOP("MainWindow",
+                      "DAMAGES OR OTHER LIABILITY ARISING FROM, OUT OF OR IN CONNECTION WITH THE"),
+    QT_TRANSLATE_NOOP("MainWindow",
+                      "PROGRAM OR THE USE OF IT. CHECK EVERY PAGE BEFORE YOU PUBLISH IT."),
 };
 
-// The report view's first text: how to use the window.
+// The report view's first text: how to use the window. Its misspellings are the
+// program's own, kept as every user has known them.
 constexpr const char* kReportIntro[] = {
-    "Open a file and it will appear in this window.",
+    QT_TRANSLATE_NOOP("MainWindow", "Open a file and it will appear in this window."),
     "",
-    "If this report has headers you would like to delete;",
-    "  - In this windows scrool to the Desired headings not on page 1.",
-    "  - Highlight the first line through last heading lines with the mouse (like wordpad)",
-    "  - Click (Mark Headers)",
-    "  - Check that the headers in the top window are correct if not remark them.",
-    "  - Click (Delete Headers) to delete the currently marked headers.",
-    "  - Save the file when all desired headers are removed.",
+    QT_TRANSLATE_NOOP("MainWindow", "If this report has headers you would like to delete;"),
+    QT_TRANSLATE_NOOP("MainWindow",
+                      "  - In this windows scrool to the Desired headings not on page 1."),
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "  - Highlight the first line through last heading lines with the mouse (like wordpad)"),
+    QT_TRANSLATE_NOOP("MainWindow", "  - Click (Mark Headers)"),
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "  - Check that the headers in the top window are correct if not remark them."),
+    QT_TRANSLATE_NOOP("MainWindow",
+                      "  - Click (Delete Headers) to delete the currently marked headers."),
+    QT_TRANSLATE_NOOP("MainWindow", "  - Save the file when all desired headers are removed."),
     "",
-    "If the report does not print headings on each page or you wish to keep the headers;",
-    "  - Do not Highlight, Mark Headers, or Delete Headers.",
-    "  - Immediately Save the file.",
+    QT_TRANSLATE_NOOP(
+        "MainWindow",
+        "If the report does not print headings on each page or you wish to keep the headers;"),
+    QT_TRANSLATE_NOOP("MainWindow", "  - Do not Highlight, Mark Headers, or Delete Headers."),
+    QT_TRANSLATE_NOOP("MainWindow", "  - Immediately Save the file."),
     "",
 };
 
+// The lines, translated, each with its break, as line-list bytes.
 template <std::size_t N> std::string linesText(const char* const (&lines)[N]) {
     report::LineList list;
     for (const char* line : lines) {
-        list.append(line);
+        list.append(
+            app::fromViewText(*line ? QCoreApplication::translate("MainWindow", line) : QString()));
     }
     return list.text();
 }
@@ -115,22 +142,23 @@ QPlainTextEdit* textArea(QWidget* parent, const QRect& geometry, const QString& 
 
 } // namespace
 
-TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("mainF"));
-    setWindowTitle(QStringLiteral("Create HTML for the Talvora report."));
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(tr("Create HTML for the Talvora report."));
     setWindowIcon(app::windowIcon());
     // Drops land on the window, not in the text areas: a dropped file is a report to
     // open, never text to paste.
     setAcceptDrops(true);
-    buildLayout();
-    buildMenu();
-    buildDialogs();
-    InputFileName.clear();
-    FormCreate();
+    createAreas();
+    createActions();
+    createCommandBar();
+    createStatusBar();
+    createDialogs();
+    setStatus(QString(), tr(" Open A Talvora report file"));
 
     // The client area below the menu bar is 720 x 484, the status line its last 19.
-    const int statusHeight = std::max(19, StatusBar1->sizeHint().height());
-    resize(720, MainMenu1->sizeHint().height() + 465 + statusHeight);
+    const int statusHeight = std::max(19, statusBar()->sizeHint().height());
+    resize(720, menuBar()->sizeHint().height() + 465 + statusHeight);
     if (const QScreen* desktop = screen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(desktop->availableGeometry().center());
@@ -138,149 +166,162 @@ TmainF::TmainF(QWidget* parent) : QMainWindow(parent) {
     }
 }
 
-TmainF::~TmainF() {
+MainWindow::~MainWindow() {
     // The view must not outlive the list it draws from.
-    DisplayFile->setLines(nullptr);
+    reportView_->setLines(nullptr);
 }
 
-void TmainF::buildLayout() {
+void MainWindow::createAreas() {
     auto* client = new QWidget(this);
-    client->setToolTip(QStringLiteral("Talvora To HTML"));
+    client->setToolTip(tr("Talvora To HTML"));
     setCentralWidget(client);
 
     // The designed client area is 720 wide: the areas stand 8 pixels from its left
     // edge, 7 from its right and 7 apart, and the report view's bottom meets the status
     // line. The header area keeps its height; the report view takes the rest.
-    DisplayHeader =
-        textArea(client, QRect(8, 0, 705, 185), QStringLiteral("Display the Header to be Dropped"));
-    DisplayHeader->setFocusPolicy(Qt::ClickFocus);
-    DisplayHeader->setFixedHeight(185);
-    DisplayHeader->setAccessibleName(QStringLiteral("Marked headers"));
+    headerArea_ = textArea(client, QRect(8, 0, 705, 185), tr("Display the Header to be Dropped"));
+    headerArea_->setObjectName(QStringLiteral("headerArea"));
+    headerArea_->setFocusPolicy(Qt::ClickFocus);
+    headerArea_->setFixedHeight(185);
+    headerArea_->setAccessibleName(tr("Marked headers"));
     setHeaderText(linesText(kHeaderIntro));
 
-    DisplayFile = new app::ReportView(client);
-    DisplayFile->setGeometry(QRect(8, 192, 705, 273));
-    DisplayFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    DisplayFile->setAccessibleName(QStringLiteral("Report"));
-    DisplayFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DisplayFile->setFont(reportFont());
-    DisplayFile->setToolTip(QStringLiteral("The Input File ( mark the header hear )."));
+    reportView_ = new app::ReportView(client);
+    reportView_->setObjectName(QStringLiteral("reportView"));
+    reportView_->setGeometry(QRect(8, 192, 705, 273));
+    reportView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    reportView_->setAccessibleName(tr("Report"));
+    reportView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reportView_->setFont(reportFont());
+    reportView_->setToolTip(tr("The Input File ( mark the header hear )."));
     // The window's one tab stop, so the keyboard can scroll and select in it.
-    DisplayFile->setFocusPolicy(Qt::StrongFocus);
+    reportView_->setFocusPolicy(Qt::StrongFocus);
     report_.setText(linesText(kReportIntro));
     showReport();
 
     auto* areas = new QVBoxLayout(client);
     areas->setContentsMargins(8, 0, 7, 0);
     areas->setSpacing(7);
-    areas->addWidget(DisplayHeader);
-    areas->addWidget(DisplayFile, 1);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(true);
-    StatusBar1->setToolTip(QStringLiteral("Shows file being process & hint of next action."));
-    panels_ = new app::StatusPanels(StatusBar1);
-    StatusBar1->addWidget(panels_, 1);
-    setStatusBar(StatusBar1);
+    areas->addWidget(headerArea_);
+    areas->addWidget(reportView_, 1);
 }
 
-void TmainF::buildMenu() {
-    ImageList1 = {{1, app::menuIcon(app::Picture::Open)},
-                  {3, app::menuIcon(app::Picture::SaveAs)},
-                  {4, app::menuIcon(app::Picture::MarkHeaders)},
-                  {6, app::menuIcon(app::Picture::Exit)},
-                  {8, app::menuIcon(app::Picture::DeleteHeaders)}};
+namespace {
 
-    MainFormActions = new QActionGroup(this);
-    MainFormActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+// The desktop's own keys for a command, or ours where it has none (Windows gives Save As
+// and Quit no key).
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence& otherwise) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty()) {
+        keys << otherwise;
+    }
+    return keys;
+}
+
+} // namespace
+
+void MainWindow::createActions() {
     // Beside its Alt key, a file command has the key a desktop gives it, named in its hint.
-    auto command = [this](const char* caption, int image, const char* hint,
-                          void (TmainF::*handler)(), const QKeySequence& keys = {}) {
-        auto* action = new QAction(ImageList1.value(image), QString::fromLatin1(caption), this);
-        QString tip = QString::fromLatin1(hint);
+    auto action = [this](const QString& caption, app::Picture picture, const QString& hint,
+                         const char* name, const QList<QKeySequence>& keys = {}) {
+        auto* act = new QAction(app::menuIcon(picture), caption, this);
+        act->setObjectName(QString::fromLatin1(name));
+        QString tip = hint;
         if (!keys.isEmpty()) {
-            action->setShortcut(keys);
-            tip += QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText));
+            act->setShortcuts(keys);
+            tip += QStringLiteral(" (%1)").arg(keys.front().toString(QKeySequence::NativeText));
         }
-        action->setToolTip(tip);
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        return action;
+        act->setToolTip(tip);
+        return act;
     };
-    FileOpen = command("&Open", 1, "Open a Talvora file", &TmainF::FileOpenExecute,
-                       QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileSaveAs = command("Save &As", 3, "Save File with NEW Name.", &TmainF::FileSaveAsExecute,
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    FileExit = command("E&xit", 6, "Exit Quorl", &TmainF::FileExitExecute,
-                       QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (QAction* action : {FileOpen, FileSaveAs, FileExit}) {
-        MainFormActions->addAction(action);
-    }
-    Open1 = FileOpen;
-    SaveAs1 = FileSaveAs;
-    Exit1 = FileExit;
-    MarkHeaders1 = command("&Mark Headers", 4, "Mark Selected Headers", &TmainF::MarkHeaders1Click);
-    DeleteHeaders1 =
-        command("&Delete Headers", 8, "Delete the Marked Headers", &TmainF::DeleteHeaders1Click);
 
-    MainMenu1 = new app::CommandBar(this);
-    auto* style = new app::MenuBarStyle();
-    style->setParent(MainMenu1);
-    MainMenu1->setStyle(style);
-    for (QAction* item : {Open1, SaveAs1, Exit1, MarkHeaders1, DeleteHeaders1}) {
-        MainMenu1->addAction(item);
-    }
-    setMenuBar(MainMenu1);
+    openAct_ = action(tr("&Open"), app::Picture::Open, tr("Open a Talvora file"), "openAction",
+                      standardKeys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    connect(openAct_, &QAction::triggered, this, &MainWindow::open);
+
+    saveAsAct_ =
+        action(tr("Save &As"), app::Picture::SaveAs, tr("Save File with NEW Name."), "saveAsAction",
+               standardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    connect(saveAsAct_, &QAction::triggered, this, &MainWindow::saveAs);
+
+    exitAct_ = action(tr("E&xit"), app::Picture::Exit, tr("Exit Quorl"), "exitAction",
+                      standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    connect(exitAct_, &QAction::triggered, this, &QWidget::close);
+
+    markHeadersAct_ = action(tr("&Mark Headers"), app::Picture::MarkHeaders,
+                             tr("Mark Selected Headers"), "markHeadersAction");
+    connect(markHeadersAct_, &QAction::triggered, this, &MainWindow::markHeaders);
+
+    deleteHeadersAct_ = action(tr("&Delete Headers"), app::Picture::DeleteHeaders,
+                               tr("Delete the Marked Headers"), "deleteHeadersAction");
+    connect(deleteHeadersAct_, &QAction::triggered, this, &MainWindow::deleteHeaders);
 }
 
-void TmainF::buildDialogs() {
+void MainWindow::createCommandBar() {
+    auto* bar = new app::CommandBar(this);
+    bar->setObjectName(QStringLiteral("commandBar"));
+    auto* style = new app::MenuBarStyle();
+    style->setParent(bar);
+    bar->setStyle(style);
+    bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_});
+    setMenuBar(bar);
+}
+
+void MainWindow::createStatusBar() {
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(true);
+    bar->setToolTip(tr("Shows file being process & hint of next action."));
+    panels_ = new app::StatusPanels(bar);
+    bar->addWidget(panels_, 1);
+    setStatusBar(bar);
+}
+
+void MainWindow::createDialogs() {
     // Qt's own dialogs: their name filters ignore letter case, so "WEEK12.RPT" shows
     // under "Talvora (*.rpt)", which a desktop's dialog may not do.
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilters(
-        {QStringLiteral("Talvora (*.rpt)"), QStringLiteral("All files (*)")});
+    openDialog_ = new QFileDialog(this);
+    openDialog_->setObjectName(QStringLiteral("openDialog"));
+    openDialog_->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    openDialog_->setFileMode(QFileDialog::ExistingFile);
+    openDialog_->setNameFilters({tr("Talvora (*.rpt)"), tr("All files (*)")});
 
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
-    SaveDialog1->setNameFilters({QStringLiteral("HTML Output (*.html)"), kPhonePageFilter,
-                                 QStringLiteral("All files (*)")});
+    saveDialog_ = new QFileDialog(this);
+    saveDialog_->setObjectName(QStringLiteral("saveDialog"));
+    saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
+    saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog_->setFileMode(QFileDialog::AnyFile);
+    saveDialog_->setDefaultSuffix(QStringLiteral("html"));
+    saveDialog_->setNameFilters(
+        {tr("HTML Output (*.html)"), phonePageFilter(), tr("All files (*)")});
 }
 
-void TmainF::FormCreate() {
-    setStatus(QString(), QStringLiteral(" Open A Talvora report file"));
-}
-
-QString TmainF::statusText(int panel) const {
+QString MainWindow::statusText(int panel) const {
     return panels_->panel(panel)->text();
 }
 
-std::string TmainF::reportText() const {
-    return DisplayFile->text();
+std::string MainWindow::reportText() const {
+    return reportView_->text();
 }
 
-std::string TmainF::headerText() const {
-    return app::fromViewText(DisplayHeader->document()->toRawText(), report_.encoding());
+std::string MainWindow::headerText() const {
+    return app::fromViewText(headerArea_->document()->toRawText(), report_.encoding());
 }
 
-void TmainF::setStatus(const QString& path, const QString& hint) {
+void MainWindow::setStatus(const QString& path, const QString& hint) {
     panels_->panel(0)->setText(path);
     panels_->panel(1)->setText(hint);
 }
 
-void TmainF::showReport() {
-    DisplayFile->setLines(&report_);
+void MainWindow::showReport() {
+    reportView_->setLines(&report_);
 }
 
-void TmainF::setHeaderText(const std::string& bytes) {
-    DisplayHeader->setPlainText(app::toViewText(bytes, report_.encoding()));
+void MainWindow::setHeaderText(const std::string& bytes) {
+    headerArea_->setPlainText(app::toViewText(bytes, report_.encoding()));
 }
 
-void TmainF::run(const std::function<void()>& command) {
+void MainWindow::run(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
@@ -290,33 +331,33 @@ void TmainF::run(const std::function<void()>& command) {
     }
 }
 
-void TmainF::FileOpenExecute() {
+void MainWindow::open() {
     run([this] {
-        clearFileName(*OpenDialog1);
-        const std::optional<QString> chosen = execFileDialog(*OpenDialog1);
+        clearFileName(*openDialog_);
+        const std::optional<QString> chosen = execFileDialog(*openDialog_);
         if (chosen) {
             loadReport(*chosen);
         }
     });
 }
 
-void TmainF::OpenReport(const QString& path) {
+void MainWindow::openReport(const QString& path) {
     run([this, &path] { loadReport(path); });
 }
 
-void TmainF::loadReport(const QString& path) {
+void MainWindow::loadReport(const QString& path) {
     const app::BusyCursor busy;
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
     report::LineList loaded;
-    const report::Loaded how = loaded.loadFromFile(app::toPath(path), TextCapacity);
+    const report::Loaded how = loaded.loadFromFile(app::toPath(path), textCapacity_);
     if (report_.count() > 0) {
-        DisplayHeader->clear();
+        headerArea_->clear();
     }
     report_ = std::move(loaded);
     showReport();
-    InputFileName = path;
-    setStatus(path, QStringLiteral("Mark headers or Save As"));
+    reportFileName_ = path;
+    setStatus(path, tr("Mark headers or Save As"));
     if (how.nul) {
         showInformation(app::errorBoxText(report::nulCutMessage(app::toPath(path), *how.nul)));
     }
@@ -340,32 +381,32 @@ std::optional<QString> droppedFile(const QMimeData* mime) {
 
 } // namespace
 
-void TmainF::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (droppedFile(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
-void TmainF::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     if (const std::optional<QString> path = droppedFile(event->mimeData())) {
         event->acceptProposedAction();
-        OpenReport(*path);
+        openReport(*path);
     }
 }
 
-void TmainF::MarkHeaders1Click() {
+void MainWindow::markHeaders() {
     run([this] {
-        DisplayHeader->clear();
+        headerArea_->clear();
         // The selection's exact bytes as characters, one to one, so that the heading
         // still matches once it comes back out of the header area.
         QClipboard* clipboard = QGuiApplication::clipboard();
-        DisplayFile->copy();
-        DisplayHeader->setPlainText(clipboard->text());
-        setStatus(InputFileName, QStringLiteral("If OK [Delete Headers] or re-select"));
+        reportView_->copy();
+        headerArea_->setPlainText(clipboard->text());
+        setStatus(reportFileName_, tr("If OK [Delete Headers] or re-select"));
     });
 }
 
-void TmainF::DeleteHeaders1Click() {
+void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText());
@@ -373,27 +414,26 @@ void TmainF::DeleteHeaders1Click() {
         const std::size_t h = report::DeleteHeaders(report_, header);
         const bool removed = report_.count() != lines;
         if (removed) {
-            DisplayFile->linesChanged();
+            reportView_->linesChanged();
         }
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
-        setStatus(InputFileName,
-                  h == 0    ? QStringLiteral("Headers must be Marked to Delete")
-                  : removed ? QStringLiteral("Mark additional Headers or Save As")
-                            : QStringLiteral(
-                                  "No copy of the marked headers found below line 14 - re-select"));
+        setStatus(reportFileName_,
+                  h == 0    ? tr("Headers must be Marked to Delete")
+                  : removed ? tr("Mark additional Headers or Save As")
+                            : tr("No copy of the marked headers found below line 14 - re-select"));
     });
 }
 
-void TmainF::FileSaveAsExecute() {
+void MainWindow::saveAs() {
     run([this] {
         // Proposed: the report's name with "html" for its extension, in its folder.
-        if (InputFileName.contains(u'/')) {
-            SaveDialog1->setDirectory(QFileInfo(InputFileName).absolutePath());
+        if (reportFileName_.contains(u'/')) {
+            saveDialog_->setDirectory(QFileInfo(reportFileName_).absolutePath());
         }
-        const std::string input = app::toPath(InputFileName);
-        SaveDialog1->selectFile(app::fromPath(report::DefaultPageName(input)));
-        const std::optional<QString> chosen = execFileDialog(*SaveDialog1);
+        const std::string input = app::toPath(reportFileName_);
+        saveDialog_->selectFile(app::fromPath(report::DefaultPageName(input)));
+        const std::optional<QString> chosen = execFileDialog(*saveDialog_);
         if (!chosen) {
             return;
         }
@@ -407,7 +447,7 @@ void TmainF::FileSaveAsExecute() {
         // next Save As frames it once.
         const report::PageTemplate* frame = nullptr;
         std::string title;
-        if (SaveDialog1->selectedNameFilter() == kPhonePageFilter) {
+        if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
             frame = &report::PageTemplate::modern();
             title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
         }
@@ -415,18 +455,14 @@ void TmainF::FileSaveAsExecute() {
             report::WritePage(report_, frame, title,
                               [&out](std::string_view bytes) { out.put(bytes); });
         });
-        setStatus(*chosen, QStringLiteral("HTML saved - Open a new file or Exit."));
+        setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();
         showReport();
-        DisplayHeader->clear();
+        headerArea_->clear();
     });
 }
 
-void TmainF::FileExitExecute() {
-    run([this] { close(); });
-}
-
-std::optional<QString> TmainF::execFileDialog(QFileDialog& dialog) {
+std::optional<QString> MainWindow::execFileDialog(QFileDialog& dialog) {
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The file name's completion list is a window of its own that can outlive the
     // dialog and go on taking the keys; it closes with the dialog, and the keys come
@@ -441,7 +477,7 @@ std::optional<QString> TmainF::execFileDialog(QFileDialog& dialog) {
     return std::nullopt;
 }
 
-void TmainF::clearFileName(QFileDialog& dialog) {
+void MainWindow::clearFileName(QFileDialog& dialog) {
     // selectFile() cannot empty the name: the dialog keeps the last one typed or picked,
     // and Return would take it again.
     if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
@@ -454,13 +490,13 @@ void TmainF::clearFileName(QFileDialog& dialog) {
     }
 }
 
-void TmainF::showInformation(const QString& text) {
+void MainWindow::showInformation(const QString& text) {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle), text,
                     QMessageBox::Ok, this);
     box.exec();
 }
 
-void TmainF::showError(const QString& text) {
+void MainWindow::showError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
                     QMessageBox::Ok, this);
     box.exec();

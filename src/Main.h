@@ -3,83 +3,50 @@
 #include "report/LineList.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QAction;
-class QActionGroup;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
-class QMenuBar;
 class QPlainTextEdit;
-class QStatusBar;
 namespace app {
 class ReportView;
 class StatusPanels;
 } // namespace app
 
-// The one window: the header area above the report view, the five-command menu bar and
-// the two-panel status line. Each command is one handler; the report's conversion is
-// the core's (namespace report), the handlers only move text and call it.
-class TmainF : public QMainWindow {
+// The one window: the header area above the report view, the command bar and the
+// two-panel status line. Each command is one slot; the report's conversion is the
+// core's (namespace report), the slots only move text and call it.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit TmainF(QWidget* parent = nullptr);
-    ~TmainF() override;
-
-    // Sets the window's first status hint; run once when the window is made.
-    void FormCreate();
-
-    // The commands, as the menu runs them. None throws: a failure shows the error box.
-    void FileOpenExecute();
-    void MarkHeaders1Click();
-    void DeleteHeaders1Click();
-    void FileSaveAsExecute();
-    void FileExitExecute();
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Opens a report named outside the Open dialog (the command line, a drop) exactly
     // as Open would after its dialog; a failure shows the error box.
-    void OpenReport(const QString& path);
+    void openReport(const QString& path);
 
+    // The full path of the report last opened; empty until the first Open.
+    QString reportFileName() const { return reportFileName_; }
     // The text of status panel 0 or 1.
     QString statusText(int panel) const;
     // The report view's and the header area's text, as shown, in line-list bytes.
     std::string reportText() const;
     std::string headerText() const;
-
     // The largest report text Open accepts, in bytes.
-    std::size_t TextCapacity = report::LineList::kDefaultCapacity;
-
-    // Members under the names the window is known by.
-    QActionGroup* MainFormActions = nullptr;
-    QMap<int, QIcon> ImageList1;
-    QAction* FileOpen = nullptr;
-    QAction* FileSaveAs = nullptr;
-    QAction* FileExit = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
-    app::ReportView* DisplayFile = nullptr;
-    QPlainTextEdit* DisplayHeader = nullptr;
-    // The menu items are the actions themselves in Qt; these name them as items.
-    QAction* Exit1 = nullptr;
-    QAction* SaveAs1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* MarkHeaders1 = nullptr;
-    QAction* DeleteHeaders1 = nullptr;
-    // The full path of the report last opened; empty until the first Open.
-    QString InputFileName;
+    void setTextCapacity(std::size_t bytes) { textCapacity_ = bytes; }
 
     static const char* const kApplicationTitle;
     // Save As writes the modern page when this file type is chosen, else the classic.
-    static const QString kPhonePageFilter;
+    static QString phonePageFilter();
 
   protected:
     // The seams: each shows the open or save dialog, or the error box, modally. Tests
@@ -93,10 +60,18 @@ class TmainF : public QMainWindow {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+  private slots:
+    void open();
+    void saveAs();
+    void markHeaders();
+    void deleteHeaders();
+
   private:
-    void buildLayout();
-    void buildMenu();
-    void buildDialogs();
+    void createAreas();
+    void createActions();
+    void createCommandBar();
+    void createStatusBar();
+    void createDialogs();
     void setStatus(const QString& path, const QString& hint);
     // Empties a dialog's file name, so that it proposes none.
     static void clearFileName(QFileDialog& dialog);
@@ -109,8 +84,21 @@ class TmainF : public QMainWindow {
     // loop.
     void run(const std::function<void()>& command);
 
+    QAction* openAct_ = nullptr;
+    QAction* saveAsAct_ = nullptr;
+    QAction* exitAct_ = nullptr;
+    QAction* markHeadersAct_ = nullptr;
+    QAction* deleteHeadersAct_ = nullptr;
+
+    QPlainTextEdit* headerArea_ = nullptr;
+    app::ReportView* reportView_ = nullptr;
+    app::StatusPanels* panels_ = nullptr;
+    QFileDialog* openDialog_ = nullptr;
+    QFileDialog* saveDialog_ = nullptr;
+
     // The report's bytes, which the report view draws from: commands work on them in
     // place and the view only repaints.
     report::LineList report_;
-    app::StatusPanels* panels_ = nullptr;
+    QString reportFileName_;
+    std::size_t textCapacity_ = report::LineList::kDefaultCapacity;
 };

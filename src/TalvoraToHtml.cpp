@@ -35,7 +35,7 @@ class TalvoraApplication : public QApplication {
     }
 
     static void showFailure(const char* message) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(TmainF::kApplicationTitle),
+        QMessageBox::critical(nullptr, QString::fromLatin1(MainWindow::kApplicationTitle),
                               app::errorBoxText(message));
     }
 };
@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     TalvoraApplication application(argc, argv);
     try {
-        QApplication::setApplicationName(QString::fromLatin1(TmainF::kApplicationTitle));
+        QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));
         QApplication::setApplicationVersion(QStringLiteral(TALVORA_VERSION));
         QGuiApplication::setDesktopFileName(QStringLiteral("net.corvane.TalvoraToHtml"));
 
@@ -64,29 +64,31 @@ int main(int argc, char* argv[]) {
         parser.addPositionalArgument(QStringLiteral("report"),
                                      QStringLiteral("The report to open at start."),
                                      QStringLiteral("[REPORT]"));
-        if (!parser.parse(QApplication::arguments())) {
-            std::fprintf(stderr, "talvora2html: %s\n\n%s", qPrintable(parser.errorText()),
+        // A usage error goes to standard error with the usage, as any command's does.
+        auto usageError = [&parser](const QString& message) {
+            std::fprintf(stderr, "talvora2html: %s\n\n%s", qPrintable(message),
                          qPrintable(parser.helpText()));
             return 2;
+        };
+        if (!parser.parse(QApplication::arguments())) {
+            return usageError(parser.errorText());
         }
         // --help, --help-all and --version print and end the program here, as in every Qt
         // program.
         parser.process(QApplication::arguments());
         const QStringList reports = parser.positionalArguments();
         if (reports.size() > 1) {
-            QMessageBox::critical(nullptr, QString::fromLatin1(TmainF::kApplicationTitle),
-                                  QStringLiteral("usage: talvora2html [REPORT]\n\n"
-                                                 "Give at most one report to open."));
-            return 2;
+            return usageError(
+                QCoreApplication::translate("main", "Give at most one report to open."));
         }
-        TmainF mainF;
-        mainF.show();
+        MainWindow window;
+        window.show();
         if (!reports.isEmpty()) {
             // As if chosen in Open, which gives a full path: the same status line, the
             // same proposed page folder, the same error box.
-            mainF.OpenReport(QFileInfo(reports.front()).absoluteFilePath());
+            window.openReport(QFileInfo(reports.front()).absoluteFilePath());
         }
-        QApplication::exec();
+        return QApplication::exec();
     } catch (const std::exception& e) {
         TalvoraApplication::showFailure(e.what());
     } catch (...) {

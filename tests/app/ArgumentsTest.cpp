@@ -1,5 +1,5 @@
 // The window program's command line, run as a user runs it: --help and --version print
-// and end it, an unknown option is refused with the usage.
+// and end it, an unknown option or a second report is refused with the usage.
 
 #include <QProcess>
 #include <QtTest>
@@ -22,6 +22,12 @@ class ArgumentsTest : public QObject {
             << QStringList{"--bogus", "week12.rpt"} << 2 << QString() << usage;
         QTest::newRow("unknown short option")
             << QStringList{"-q"} << 2 << QString() << "talvora2html: Unknown option 'q'.";
+        // Refused before any window shows, with the usage, as an unknown option is.
+        QTest::newRow("a second report")
+            << QStringList{"a.rpt", "b.rpt"} << 2 << QString()
+            << "talvora2html: Give at most one report to open.";
+        QTest::newRow("a second report, usage")
+            << QStringList{"a.rpt", "b.rpt"} << 2 << QString() << usage;
     }
     void options() {
         QFETCH(QStringList, arguments);

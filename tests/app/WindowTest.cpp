@@ -1,11 +1,11 @@
-// Drives the real command handlers of the window on the offscreen platform; the two
-// file dialogs and the error box are replaced through their seams. The report view on
-// its own is ReportViewTest's.
+// Drives the real commands of the window on the offscreen platform, as the user runs
+// them: the workflow, its faults, the keys. The two file dialogs and the error box are
+// replaced through their seams. How the window looks is WindowLookTest's; the report
+// view on its own is ReportViewTest's.
 
-#include "Main.h"
+#include "WindowSupport.h"
+
 #include "app/ErrorText.h"
-#include "app/Icons.h"
-#include "app/MenuBarStyle.h"
 #include "app/ReportView.h"
 #include "app/ViewText.h"
 
@@ -20,151 +20,24 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCompleter>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStatusBar>
-#include <QStyleFactory>
-#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
-#include <cmath>
-#include <deque>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-namespace {
-
-// The window with its dialogs answered from a queue and its error boxes collected.
-class Window : public TmainF {
-  public:
-    std::deque<std::optional<QString>> answers; // nullopt: the user cancels
-    QStringList errors;
-    std::function<void()> afterChoosing; // runs once the user has chosen, before loading
-    QString proposedFolder;
-    QStringList proposedFiles;
-    QStringList openNames; // the file name each Open's dialog proposed
-    int dialogs = 0;
-    // Runs the real dialog, which the test then answers.
-    bool realDialogs = false;
-
-  protected:
-    std::optional<QString> execFileDialog(QFileDialog& dialog) override {
-        ++dialogs;
-        if (realDialogs) {
-            return TmainF::execFileDialog(dialog);
-        }
-        if (dialog.acceptMode() == QFileDialog::AcceptSave) {
-            proposedFolder = dialog.directory().absolutePath();
-            proposedFiles = dialog.selectedFiles();
-            return next();
-        }
-        const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        openNames << (name ? name->text() : QStringLiteral("<no name field>"));
-        std::optional<QString> answer = next();
-        if (afterChoosing) {
-            afterChoosing();
-        }
-        return answer;
-    }
-    void showError(const QString& text) override { errors << text; }
-    void showInformation(const QString& text) override { informations << text; }
-
-  public:
-    QStringList informations;
-
-  private:
-    std::optional<QString> next() {
-        if (answers.empty()) {
-            return std::nullopt;
-        }
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-const std::string kHeading = "                 HARBOR LIGHTS 10K\r\n"
-                             "Place Name                    Age S Time\r\n"
-                             "===== ======================= === = =======\r\n";
-
-// Pages of rows, each page under the same heading.
-std::string makeReport(int pages, int rowsPerPage, const std::string& heading = kHeading) {
-    std::string text;
-    int place = 1;
-    for (int p = 0; p < pages; ++p) {
-        text += heading;
-        for (int r = 0; r < rowsPerPage; ++r, ++place) {
-            text += QStringLiteral("%1 Runner Number %2").arg(place, 5).arg(place).toStdString();
-            text += "\r\n";
-        }
-    }
-    return text;
-}
-
-std::string readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<unreadable>";
-    }
-    return f.readAll().toStdString();
-}
-
-void writeBytes(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-// What the core alone writes for a report, a heading and a number of removal runs.
-std::string corePage(const std::string& reportBytes, const std::string& header, int runs) {
-    report::LineList r(report::normalizeBreaks(reportBytes));
-    const report::LineList h(header);
-    for (int i = 0; i < runs; ++i) {
-        report::DeleteHeaders(r, h);
-    }
-    report::WrapPage(r);
-    return r.text();
-}
-
-struct Snapshot {
-    std::string report;
-    std::string header;
-    QString input;
-    QString panel0;
-    QString panel1;
-
-    explicit Snapshot(const TmainF& w)
-        : report(w.reportText()), header(w.headerText()), input(w.InputFileName),
-          panel0(w.statusText(0)), panel1(w.statusText(1)) {}
-    bool operator==(const Snapshot&) const = default;
-};
-
-} // namespace
-
-class WindowTest : public QObject {
+class WindowTest : public WindowSuite {
     Q_OBJECT
-
-  private:
-    QTemporaryDir dir_;
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QString writeReport(const QString& name, const std::string& bytes) {
-        writeBytes(path(name), bytes);
-        return path(name);
-    }
 
   private slots:
     void startUp() {
@@ -172,52 +45,47 @@ class WindowTest : public QObject {
         QCOMPARE(w.windowTitle(), QStringLiteral("Create HTML for the Talvora report."));
         QCOMPARE(w.statusText(0), QString());
         QCOMPARE(w.statusText(1), QStringLiteral(" Open A Talvora report file"));
-        QVERIFY(w.InputFileName.isEmpty());
+        QVERIFY(w.reportFileName().isEmpty());
         QCOMPARE(report::LineList(w.reportText()).count(), 14u);
         QCOMPARE(report::LineList(w.headerText()).count(), 14u);
         QVERIFY(w.reportText().starts_with("Open a file and it will appear in this window.\r\n"));
 
         QStringList captions;
-        for (QAction* a : w.MainMenu1->actions()) {
+        for (QAction* a : w.menuBar()->actions()) {
             QVERIFY(!a->menu());
             QVERIFY(!a->icon().isNull());
             captions << a->text();
         }
         QCOMPARE(captions,
                  (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers"}));
-        QCOMPARE(w.FileExit->toolTip(), QStringLiteral("Exit Quorl (Ctrl+Q)"));
-        QCOMPARE(w.DisplayFile->toolTip(),
+        // "Quorl" and "hear" are the program's own texts, misspelt as users know them.
+        QCOMPARE(w.action("exit")->toolTip(), QStringLiteral("Exit Quorl (Ctrl+Q)"));
+        QCOMPARE(w.reportView()->toolTip(),
                  QStringLiteral("The Input File ( mark the header hear )."));
 
-        QCOMPARE(w.OpenDialog1->nameFilters(), (QStringList{"Talvora (*.rpt)", "All files (*)"}));
-        QCOMPARE(w.SaveDialog1->nameFilters(),
+        QCOMPARE(w.openDialog()->nameFilters(), (QStringList{"Talvora (*.rpt)", "All files (*)"}));
+        QCOMPARE(w.saveDialog()->nameFilters(),
                  (QStringList{"HTML Output (*.html)", "HTML page for phones (*.html)",
                               "All files (*)"}));
-        QCOMPARE(w.SaveDialog1->selectedNameFilter(), QStringLiteral("HTML Output (*.html)"));
-        QCOMPARE(w.SaveDialog1->defaultSuffix(), QStringLiteral("html"));
-        QVERIFY(!w.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(w.saveDialog()->selectedNameFilter(), QStringLiteral("HTML Output (*.html)"));
+        QCOMPARE(w.saveDialog()->defaultSuffix(), QStringLiteral("html"));
+        QVERIFY(!w.saveDialog()->testOption(QFileDialog::DontConfirmOverwrite));
 
-        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 705, 185));
-        QCOMPARE(w.DisplayFile->geometry(), QRect(8, 192, 705, 273));
-        QCOMPARE(w.DisplayFile->font(), w.DisplayHeader->font());
-        QCOMPARE(w.DisplayFile->tabStopDistance(), w.DisplayHeader->tabStopDistance());
-        QCOMPARE(w.DisplayFile->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(w.DisplayFile->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        QVERIFY(!w.DisplayHeader->isReadOnly());
-        QCOMPARE(w.DisplayHeader->focusPolicy() & Qt::TabFocus, 0);
-        QVERIFY(w.DisplayFile->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!w.headerArea()->isReadOnly());
+        QCOMPARE(w.headerArea()->focusPolicy() & Qt::TabFocus, 0);
+        QVERIFY(w.reportView()->focusPolicy() & Qt::TabFocus);
 
         // Read only: typing, deleting and pasting over a selection change nothing.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const std::string shown = w.reportText();
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        selectLines(w.DisplayFile, 0, 2);
+        selectLines(w.reportView(), 0, 2);
         for (const char* keys : {"X", "Backspace", "Del", "Return", "Ctrl+V", "Ctrl+X"}) {
-            QTest::keySequence(w.DisplayFile, QKeySequence(QString::fromLatin1(keys)));
+            QTest::keySequence(w.reportView(), QKeySequence(QString::fromLatin1(keys)));
         }
         QCOMPARE(w.reportText(), shown);
-        QCOMPARE(w.DisplayFile->selectedBytes(), shown.substr(0, shown.find("  - In this")));
+        QCOMPARE(w.reportView()->selectedBytes(), shown.substr(0, shown.find("  - In this")));
     }
 
     // Each command's status texts after the steps before it; "%input" stands for the
@@ -250,6 +118,7 @@ class WindowTest : public QObject {
                               << "%page"
                               << "HTML saved - Open a new file or Exit.";
     }
+
     void statusTexts() {
         QFETCH(QString, steps);
         QFETCH(QString, panel0);
@@ -260,19 +129,19 @@ class WindowTest : public QObject {
         for (const QString& step : steps.split(u' ')) {
             if (step == "open") {
                 w.answers.push_back(input);
-                w.FileOpenExecute();
+                w.trigger("open");
             } else if (step == "mark") {
-                selectLines(w.DisplayFile, 23, 25);
-                w.MarkHeaders1Click();
+                selectLines(w.reportView(), 23, 25);
+                w.trigger("markHeaders");
             } else if (step == "markFirst") {
                 // The first page's heading with its first row: found on no later page.
-                selectLines(w.DisplayFile, 0, 3);
-                w.MarkHeaders1Click();
+                selectLines(w.reportView(), 0, 3);
+                w.trigger("markHeaders");
             } else if (step == "delete") {
-                w.DeleteHeaders1Click();
+                w.trigger("deleteHeaders");
             } else if (step == "save") {
                 w.answers.push_back(page);
-                w.FileSaveAsExecute();
+                w.trigger("saveAs");
             }
         }
         QVERIFY(w.errors.isEmpty());
@@ -288,24 +157,24 @@ class WindowTest : public QObject {
         const QString input = writeReport("week12.rpt", bytes);
         Window w;
         w.answers = {input};
-        w.FileOpenExecute();
-        QCOMPARE(w.InputFileName, input);
+        w.trigger("open");
+        QCOMPARE(w.reportFileName(), input);
         QCOMPARE(w.headerText(), std::string()); // the view held lines: header cleared
         QCOMPARE(w.reportText(), bytes);
 
-        selectLines(w.DisplayFile, 23, 25);
-        w.MarkHeaders1Click();
+        selectLines(w.reportView(), 23, 25);
+        w.trigger("markHeaders");
         QCOMPARE(w.headerText(), kHeading);
-        w.DeleteHeaders1Click();
+        w.trigger("deleteHeaders");
         QCOMPARE(report::LineList(w.reportText()).count(), 4u * 23 - 9);
 
         w.answers = {path("week12.html")};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QVERIFY(w.errors.isEmpty());
         QCOMPARE(readBytes(path("week12.html")), corePage(bytes, kHeading, 1));
         QCOMPARE(w.reportText(), std::string());
         QCOMPARE(w.headerText(), std::string());
-        QCOMPARE(w.InputFileName, input);
+        QCOMPARE(w.reportFileName(), input);
     }
 
     void cancelChangesNothing_data() {
@@ -313,16 +182,17 @@ class WindowTest : public QObject {
         QTest::newRow("open dialog") << false;
         QTest::newRow("save dialog") << true;
     }
+
     void cancelChangesNothing() {
         QFETCH(bool, save);
         Window w;
         w.answers = {writeReport("cancel.rpt", makeReport(2, 20))};
-        w.FileOpenExecute();
-        selectLines(w.DisplayFile, 0, 2);
-        w.MarkHeaders1Click();
+        w.trigger("open");
+        selectLines(w.reportView(), 0, 2);
+        w.trigger("markHeaders");
         const Snapshot before(w);
         w.answers = {std::nullopt};
-        save ? w.FileSaveAsExecute() : w.FileOpenExecute();
+        w.trigger(save ? "saveAs" : "open");
         QVERIFY(Snapshot(w) == before);
         QVERIFY(w.errors.isEmpty());
     }
@@ -333,15 +203,15 @@ class WindowTest : public QObject {
         const std::string bytes = makeReport(3, 20);
         Window w;
         w.answers = {writeReport("first.rpt", "x\r\n"), path("first.html")};
-        w.FileOpenExecute();
-        w.FileSaveAsExecute();
+        w.trigger("open");
+        w.trigger("saveAs");
         QCOMPARE(w.reportText(), std::string());
-        w.DisplayHeader->setPlainText(app::toViewText(kHeading));
+        w.headerArea()->setPlainText(app::toViewText(kHeading));
 
         w.answers = {writeReport("second.rpt", bytes)};
-        w.FileOpenExecute();
+        w.trigger("open");
         QCOMPARE(w.headerText(), kHeading);
-        w.DeleteHeaders1Click();
+        w.trigger("deleteHeaders");
         QCOMPARE(w.reportText().size(), bytes.size() - 2 * kHeading.size());
     }
 
@@ -367,17 +237,18 @@ class WindowTest : public QObject {
         QTest::newRow("one-line heading, three in a row")
             << QByteArray::fromStdString(page1 + "X\r\nX\r\nX\r\nrow") << QByteArray("X") << 1;
     }
+
     void deleteHeadersShowsWhatTheCoreLeaves() {
         QFETCH(QByteArray, report);
         QFETCH(QByteArray, header);
         QFETCH(int, runs);
         Window w;
         w.answers = {writeReport("delete.rpt", report.toStdString())};
-        w.FileOpenExecute();
-        w.DisplayHeader->setPlainText(app::toViewText(header.toStdString()));
+        w.trigger("open");
+        w.headerArea()->setPlainText(app::toViewText(header.toStdString()));
         report::LineList expected(report.toStdString());
         for (int i = 0; i < runs; ++i) {
-            w.DeleteHeaders1Click();
+            w.trigger("deleteHeaders");
             report::DeleteHeaders(expected, report::LineList(header.toStdString()));
         }
         QVERIFY(w.errors.isEmpty());
@@ -388,7 +259,7 @@ class WindowTest : public QObject {
     void deleteHeadersRightAfterStartUpRemovesNothing() {
         Window w;
         const std::string before = w.reportText();
-        w.DeleteHeaders1Click();
+        w.trigger("deleteHeaders");
         QCOMPARE(w.reportText(), before);
         QCOMPARE(w.statusText(1),
                  QStringLiteral("No copy of the marked headers found below line 14 - re-select"));
@@ -403,9 +274,9 @@ class WindowTest : public QObject {
         const QString page = path("race/week12.html");
         Window w;
         w.answers = {input, page, page};
-        w.FileOpenExecute();
-        w.FileSaveAsExecute();
-        w.FileSaveAsExecute();
+        w.trigger("open");
+        w.trigger("saveAs");
+        w.trigger("saveAs");
         QVERIFY(w.errors.isEmpty());
         QCOMPARE(w.proposedFolder, QFileInfo(path("race")).absoluteFilePath());
         QCOMPARE(w.proposedFiles, QStringList{page});
@@ -417,16 +288,16 @@ class WindowTest : public QObject {
         Window w;
         const std::string instructions = w.reportText();
         w.answers = {path("first-of-all.html")};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QCOMPARE(readBytes(path("first-of-all.html")), corePage(instructions, "", 0));
     }
 
     void markHeadersWithoutSelectionPastesTheClipboard() {
         Window w;
         w.answers = {writeReport("nosel.rpt", makeReport(2, 20))};
-        w.FileOpenExecute();
+        w.trigger("open");
         QGuiApplication::clipboard()->setText(QStringLiteral("held\nbefore"));
-        w.MarkHeaders1Click();
+        w.trigger("markHeaders");
         QCOMPARE(w.headerText(), std::string("held\r\nbefore"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("held\nbefore"));
     }
@@ -445,14 +316,15 @@ class WindowTest : public QObject {
         QTest::newRow("gone after choosing") << "vanishes"
                                              << "Cannot open file %path.";
     }
+
     void failedOpenLosesNothing() {
         QFETCH(QString, kind);
         QFETCH(QString, message);
         Window w;
         w.answers = {writeReport("good.rpt", makeReport(2, 20))};
-        w.FileOpenExecute();
-        selectLines(w.DisplayFile, 23, 25);
-        w.MarkHeaders1Click();
+        w.trigger("open");
+        selectLines(w.reportView(), 23, 25);
+        w.trigger("markHeaders");
         const Snapshot before(w);
 
         QString bad = path("no/such/report.rpt");
@@ -464,9 +336,9 @@ class WindowTest : public QObject {
             bad = writeReport("gone.rpt", makeReport(2, 20));
             w.afterChoosing = [bad] { QFile::remove(bad); };
         }
-        w.TextCapacity = 4096;
+        w.setTextCapacity(4096);
         w.answers = {bad};
-        w.FileOpenExecute();
+        w.trigger("open");
         QCOMPARE(w.errors, QStringList{message.replace("%path", bad)});
         QVERIFY(Snapshot(w) == before);
     }
@@ -477,19 +349,19 @@ class WindowTest : public QObject {
         const std::string bytes = makeReport(2, 20);
         Window w;
         w.answers = {writeReport("keep.rpt", bytes)};
-        w.FileOpenExecute();
-        selectLines(w.DisplayFile, 23, 25);
-        w.MarkHeaders1Click();
+        w.trigger("open");
+        selectLines(w.reportView(), 23, 25);
+        w.trigger("markHeaders");
         const Snapshot before(w);
 
         const QString unwritable = path("missing-folder/keep.html");
         w.answers = {unwritable};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QCOMPARE(w.errors, QStringList{"Cannot create file " + unwritable + "."});
         QVERIFY(Snapshot(w) == before);
 
         w.answers = {path("keep.html")};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QCOMPARE(readBytes(path("keep.html")), corePage(bytes, "", 0));
     }
 
@@ -507,6 +379,7 @@ class WindowTest : public QObject {
         QTest::newRow("write stops short") << "short"
                                            << "Stream write error.";
     }
+
     void saveFaultsLoseNothing() {
         QFETCH(QString, kind);
         QFETCH(QString, message);
@@ -518,7 +391,7 @@ class WindowTest : public QObject {
         writeBytes(oldPage, "old page");
         Window w;
         w.answers = {rpt};
-        w.FileOpenExecute();
+        w.trigger("open");
         const Snapshot before(w);
 
         QString page = oldPage;
@@ -533,7 +406,7 @@ class WindowTest : public QObject {
         w.answers = {page};
         {
             const FileSizeLimit limit(kind == "short" ? std::optional<rlim_t>(8192) : std::nullopt);
-            w.FileSaveAsExecute();
+            w.trigger("saveAs");
         }
 
         QCOMPARE(w.errors, QStringList{QString(message).replace("%page", page)});
@@ -551,12 +424,13 @@ class WindowTest : public QObject {
         QTest::newRow("start-up argument") << "argument";
         QTest::newRow("drop") << "drop";
     }
+
     void openWithAndDropGoThroughOpen() {
         QFETCH(QString, how);
         const QString rpt = writeReport("with.rpt", makeReport(2, 20));
         auto open = [&how](Window& w, const QString& file) {
             if (how == "argument") {
-                w.OpenReport(file);
+                w.openReport(file);
                 return;
             }
             QMimeData mime;
@@ -571,11 +445,11 @@ class WindowTest : public QObject {
         };
         Window byOpen;
         byOpen.answers = {rpt};
-        byOpen.FileOpenExecute();
+        byOpen.trigger("open");
         Window other;
         open(other, rpt);
         QVERIFY(Snapshot(other) == Snapshot(byOpen));
-        QCOMPARE(other.InputFileName, rpt);
+        QCOMPARE(other.reportFileName(), rpt);
 
         const Snapshot before(other);
         const QString missing = path("none.rpt");
@@ -623,17 +497,17 @@ class WindowTest : public QObject {
         const QString input = writeReport("bytes.rpt", bytes);
         Window w;
         w.answers = {input};
-        w.FileOpenExecute();
+        w.trigger("open");
         QCOMPARE(w.reportText(), bytes);
 
-        selectLines(w.DisplayFile, 22, 23);
-        w.MarkHeaders1Click();
+        selectLines(w.reportView(), 22, 23);
+        w.trigger("markHeaders");
         QCOMPARE(w.headerText(), heading);
-        w.DeleteHeaders1Click();
+        w.trigger("deleteHeaders");
         QCOMPARE(w.reportText().size(), bytes.size() - 2 * heading.size());
 
         w.answers = {path("bytes.html")};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QCOMPARE(readBytes(path("bytes.html")), corePage(bytes, heading, 1));
     }
 
@@ -644,10 +518,10 @@ class WindowTest : public QObject {
         const std::string bytes = makeReport(1000, 97); // 100,000 lines and a final break
         Window w;
         w.answers = {writeReport("large.rpt", bytes)};
-        w.FileOpenExecute();
+        w.trigger("open");
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        app::ReportView& view = *w.DisplayFile;
+        app::ReportView& view = *w.reportView();
         QScrollBar* bar = view.verticalScrollBar();
         QCOMPARE(view.rowCount(), std::size_t(100'001));
         const int page = bar->pageStep();
@@ -677,19 +551,19 @@ class WindowTest : public QObject {
         QCOMPARE(view.positionAt(bottom).line, std::size_t(100'000));
 
         // Delete Headers shortens the report under the selection.
-        w.DisplayHeader->setPlainText(app::toViewText(kHeading));
-        w.DeleteHeaders1Click();
+        w.headerArea()->setPlainText(app::toViewText(kHeading));
+        w.trigger("deleteHeaders");
         const std::size_t rows = 100'001 - 999 * 3;
         QCOMPARE(view.rowCount(), rows);
         QCOMPARE(std::size_t(bar->maximum() + page), rows);
         QVERIFY(!view.hasSelection());
         QCOMPARE(view.caret().line, rows - 1);
         QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousLine));
-        w.MarkHeaders1Click();
+        w.trigger("markHeaders");
         QCOMPARE(w.headerText(), bytes.substr(bytes.rfind("\r\n", bytes.size() - 3) + 2));
 
         w.answers = {path("large.html")};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QCOMPARE(view.rowCount(), std::size_t(1));
         QCOMPARE(bar->maximum(), 0);
         QCOMPARE(view.topRow(), std::size_t(0));
@@ -699,7 +573,7 @@ class WindowTest : public QObject {
     // break typed with Shift+Enter is a break.
     void typedHeaderTextBecomesBytes() {
         Window w;
-        w.DisplayHeader->setPlainText(QString::fromUtf16(u"A\u20ACB\u0100C\u2028D"));
+        w.headerArea()->setPlainText(QString::fromUtf16(u"A\u20ACB\u0100C\u2028D"));
         QCOMPARE(w.headerText(), std::string("A\x80"
                                              "B?C\r\nD"));
     }
@@ -712,7 +586,7 @@ class WindowTest : public QObject {
             writeBytes(path(QStringLiteral("filter/") + name), "x");
         }
         Window w;
-        QFileDialog& dialog = *w.OpenDialog1;
+        QFileDialog& dialog = *w.openDialog();
         dialog.setDirectory(path("filter"));
         dialog.show();
         auto* view = dialog.findChild<QListView*>("listView");
@@ -746,6 +620,7 @@ class WindowTest : public QObject {
                                          << QString::fromUtf8("Cannot open file \xC3\xA9.");
         QTest::newRow("empty") << QByteArray() << QString();
     }
+
     void errorBoxText() {
         QFETCH(QByteArray, message);
         QFETCH(QString, shown);
@@ -758,11 +633,11 @@ class WindowTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
-        w.DisplayFile->setFocus();
+        w.reportView()->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("H"));
-        QTest::keyClick(w.DisplayFile, Qt::Key_M, Qt::AltModifier);
+        QTest::keyClick(w.reportView(), Qt::Key_M, Qt::AltModifier);
         QTRY_COMPARE(w.statusText(1), QStringLiteral("If OK [Delete Headers] or re-select"));
-        QTest::keyClick(w.DisplayFile, Qt::Key_D, Qt::AltModifier);
+        QTest::keyClick(w.reportView(), Qt::Key_D, Qt::AltModifier);
         QTRY_COMPARE(
             w.statusText(1),
             QStringLiteral("No copy of the marked headers found below line 14 - re-select"));
@@ -780,24 +655,24 @@ class WindowTest : public QObject {
         bool listShown = false;
         for (int run = 0; run < 2; ++run) {
             QTimer::singleShot(0, &w, [&] {
-                auto* name = w.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                auto* name = w.openDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 proposed << name->text();
                 // All but the last letters, so that the completion list offers the name,
                 // and the dialog closes with the list still showing.
                 QTest::keyClicks(name, report.chopped(3));
                 const QCompleter* completer = name->completer();
                 listShown = QTest::qWaitFor([&] { return completer->popup()->isVisible(); });
-                static_cast<QDialog*>(w.OpenDialog1)->done(QDialog::Accepted);
+                static_cast<QDialog*>(w.openDialog())->done(QDialog::Accepted);
             });
-            w.FileOpenExecute();
+            w.trigger("open");
             QVERIFY(listShown);
             QCOMPARE(QApplication::activePopupWidget(), nullptr);
         }
         QCOMPARE(proposed, (QStringList{QString(), QString()}));
-        w.DisplayFile->setFocus();
-        w.DisplayFile->setSelection({}, {});
+        w.reportView()->setFocus();
+        w.reportView()->setSelection({}, {});
         QTest::keyClick(w.windowHandle(), Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(w.DisplayFile->selectedBytes(),
+        QCOMPARE(w.reportView()->selectedBytes(),
                  w.reportText().substr(0, w.reportText().find("\r\n") + 2));
     }
 
@@ -807,9 +682,9 @@ class WindowTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
-        w.DisplayFile->setFocus();
-        QCOMPARE(w.FileOpen->toolTip(), QStringLiteral("Open a Talvora file (Ctrl+O)"));
-        QCOMPARE(w.FileSaveAs->toolTip(),
+        w.reportView()->setFocus();
+        QCOMPARE(w.action("open")->toolTip(), QStringLiteral("Open a Talvora file (Ctrl+O)"));
+        QCOMPARE(w.action("saveAs")->toolTip(),
                  QStringLiteral("Save File with NEW Name. (Ctrl+Shift+S)"));
         QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(w.dialogs, 1);
@@ -819,114 +694,6 @@ class WindowTest : public QObject {
         QCOMPARE(w.openNames.size(), 1);
         QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QVERIFY(!w.isVisible());
-    }
-
-    // At the window's own size the areas have their designed places; enlarged, the
-    // header area keeps its height, the report view takes the rest, and a line wider
-    // than an area brings its horizontal scroll bar, which reaches the line's end.
-    void areasFollowTheWindow() {
-        std::string wide(300, 'x');
-        wide += "END\r\n";
-        Window w;
-        w.answers = {writeReport("wide.rpt", makeReport(1, 5) + wide)};
-        w.FileOpenExecute();
-        w.DisplayHeader->setPlainText(QString(200, u'h'));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 705, 185));
-        QCOMPARE(w.DisplayFile->geometry(), QRect(8, 192, 705, 273));
-        for (QAbstractScrollArea* area :
-             std::initializer_list<QAbstractScrollArea*>{w.DisplayHeader, w.DisplayFile}) {
-            QVERIFY(area->horizontalScrollBar()->isVisible());
-        }
-        const int rows = w.DisplayFile->verticalScrollBar()->pageStep();
-
-        w.resize(w.width() + 300, w.height() + 200);
-        QTRY_COMPARE(w.DisplayFile->geometry(), QRect(8, 192, 1005, 473));
-        QCOMPARE(w.DisplayHeader->geometry(), QRect(8, 0, 1005, 185));
-        QVERIFY(w.DisplayFile->verticalScrollBar()->pageStep() > rows);
-
-        app::ReportView& view = *w.DisplayFile;
-        QScrollBar* across = view.horizontalScrollBar();
-        across->setValue(across->maximum());
-        const std::size_t last = 8;
-        const QRect end = view.characterRect({last, wide.size() - 3});
-        QVERIFY(view.viewport()->rect().contains(end));
-        QCOMPARE(view.positionAt(end.center()).column, wide.size() - 3);
-    }
-
-    // Panel 0 keeps its 450 pixels at the window's own size; panel 1 gives way first,
-    // and the two never overlap.
-    void statusPanelsStaySeparate() {
-        Window w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto panels = w.StatusBar1->findChildren<QLabel*>();
-        QCOMPARE(panels.size(), 2);
-        const QLabel* first = panels[0]->x() < panels[1]->x() ? panels[0] : panels[1];
-        const QLabel* second = first == panels[0] ? panels[1] : panels[0];
-        for (const int width : {720, 500, 300}) {
-            w.resize(width, w.height());
-            QTRY_COMPARE(w.width(), width);
-            QTRY_COMPARE(first->width(), std::min(450, first->parentWidget()->width()));
-            QCOMPARE(second->width(), std::clamp(first->parentWidget()->width() - 450, 0, 300));
-            QVERIFY(second->x() >= first->geometry().right() + 1);
-            QVERIFY(first->frameShape() != QFrame::NoFrame);
-        }
-    }
-
-    // A hovered or pressed command's caption reads on the bar in a light and a dark
-    // theme: its colour stands out from what the style draws behind it.
-    void menuCaptionsReadOnTheirBackground_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<int>("state");
-        const int hovered = QStyle::State_Enabled | QStyle::State_Selected;
-        for (const bool dark : {false, true}) {
-            const char* theme = dark ? "dark" : "light";
-            QTest::addRow("%s, resting", theme) << dark << int(QStyle::State_Enabled);
-            QTest::addRow("%s, hovered", theme) << dark << hovered;
-            QTest::addRow("%s, pressed", theme) << dark << (hovered | QStyle::State_Sunken);
-        }
-    }
-    void menuCaptionsReadOnTheirBackground() {
-        QFETCH(bool, dark);
-        QFETCH(int, state);
-        QPalette palette = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
-                               ->standardPalette();
-        if (dark) {
-            for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
-                palette.setColor(role, QColor(0x35, 0x35, 0x35));
-            }
-            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-                palette.setColor(role, QColor(0xee, 0xee, 0xee));
-            }
-        }
-        app::MenuBarStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
-        QStyleOptionMenuItem item;
-        item.rect = QRect(0, 0, 120, 24);
-        item.palette = palette;
-        item.state = QStyle::State(state);
-        item.text = QStringLiteral("MMMMMM");
-        item.icon = app::menuIcon(app::Picture::Open);
-        item.fontMetrics = QFontMetrics(QApplication::font());
-        item.menuItemType = QStyleOptionMenuItem::Normal;
-        QImage image(item.rect.size(), QImage::Format_ARGB32);
-        image.fill(palette.color(QPalette::Window));
-        {
-            QPainter painter(&image);
-            style.drawControl(QStyle::CE_MenuBarItem, &item, &painter, nullptr);
-        }
-        // The caption's left half lies right of the picture; its most distinct pixel
-        // is the caption's own colour.
-        const QColor behind = image.pixelColor(item.rect.center().x(), 2);
-        qreal best = 1;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = image.width() / 2 - 10; x < image.width() / 2 + 10; ++x) {
-                best = std::max(best, app::MenuBarStyle::contrast(image.pixelColor(x, y), behind));
-            }
-        }
-        // 3:1, what large text needs; a white caption on a light bar is about 1.1:1.
-        QVERIFY2(best >= 3, qPrintable(QString::number(best)));
     }
 
     // A UTF-8 report, with or without a byte-order mark, and the same report in UTF-16:
@@ -939,6 +706,7 @@ class WindowTest : public QObject {
         QTest::newRow("UTF-8, byte-order mark") << "bom";
         QTest::newRow("UTF-16LE") << "utf-16le";
     }
+
     void utf8ReportWholeWorkflow() {
         QFETCH(QString, form);
         const std::string heading = "       COURSE DES CR\xC3\x8ATES 10K\r\n"
@@ -968,81 +736,36 @@ class WindowTest : public QObject {
         }
         Window w;
         w.answers = {writeReport("crete.rpt", bytes)};
-        w.FileOpenExecute();
+        w.trigger("open");
         QCOMPARE(w.reportText(), text);
         QVERIFY(w.informations.isEmpty());
 
-        selectLines(w.DisplayFile, 23, 25);
-        w.MarkHeaders1Click();
+        selectLines(w.reportView(), 23, 25);
+        w.trigger("markHeaders");
         const QString shown =
             QString::fromStdString(heading).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QCOMPARE(QGuiApplication::clipboard()->text(), shown);
-        QCOMPARE(w.DisplayHeader->toPlainText(), shown);
+        QCOMPARE(w.headerArea()->toPlainText(), shown);
         QCOMPARE(w.headerText(), heading);
-        w.DeleteHeaders1Click();
+        w.trigger("deleteHeaders");
         report::LineList expected(text, report::Encoding::Utf8);
         report::DeleteHeaders(expected, report::LineList(heading));
         QCOMPARE(w.reportText(), expected.text());
         QCOMPARE(expected.count(), std::size_t(3 + 60));
 
         w.answers = {path("crete.html")};
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         report::WrapPage(expected);
         QCOMPARE(readBytes(path("crete.html")), expected.text());
         QVERIFY(expected.text().find("CR&#202;TES") != std::string::npos);
-    }
-
-    // One character, one column: a place in a UTF-8 line is a character's first byte,
-    // and the keyboard and the mouse move over whole characters.
-    void utf8ReportOneCharacterOneColumn() {
-        const std::string zu = "Z\xC3\xBCrich \xE2\x82\xAC"
-                               "5";
-        const report::LineList lines(zu + "\r\nZurich E5\r\n\xF0\x9D\x84\x9Ex\r\n",
-                                     report::Encoding::Utf8);
-        app::ReportView view;
-        view.resize(400, 300);
-        view.setFont(TmainF().DisplayFile->font());
-        view.setLines(&lines);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-        view.setSelection({0, 0}, {0, 0});
-        for (int k = 0; k < 3; ++k) {
-            QTest::keySequence(&view, QKeySequence(QKeySequence::SelectNextChar));
-        }
-        QCOMPARE(view.selectedBytes(), std::string("Z\xC3\xBCr"));
-        QCOMPARE(view.selectedText(), QString::fromUtf8("Z\xC3\xBCr"));
-        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousChar));
-        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectPreviousChar));
-        QCOMPARE(view.selectedBytes(), std::string("Z"));
-        view.setSelection({0, 0}, {0, 0});
-        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectNextWord));
-        QCOMPARE(view.selectedBytes(), std::string("Z\xC3\xBCrich "));
-        view.setSelection({2, 0}, {2, 0});
-        QTest::keySequence(&view, QKeySequence(QKeySequence::SelectNextChar));
-        QCOMPARE(view.selectedBytes(), std::string("\xF0\x9D\x84\x9E"));
-        // A place set inside a character goes back to where the character starts.
-        view.setSelection({0, 0}, {0, 2});
-        QCOMPARE(view.selectedBytes(), std::string("Z"));
-
-        // Each character of "Z\u00FCrich \u20AC5" stands above its fellow in "Zurich E5".
-        const qreal advance = QFontMetricsF(view.font()).horizontalAdvance(u'x');
-        const int h = view.rowHeight();
-        for (int k = 0; k <= 9; ++k) {
-            const int x = app::ReportView::kMargin + static_cast<int>((k + 0.3) * advance);
-            QCOMPARE(view.positionAt(QPoint(x, app::ReportView::kMargin + h / 2)).column,
-                     QString::fromUtf16(u"Z\u00FCrich \u20AC5").left(k).toUtf8().size());
-            QCOMPARE(view.positionAt(QPoint(x, app::ReportView::kMargin + h + h / 2)).column,
-                     std::size_t(k));
-        }
     }
 
     // A character typed into a UTF-8 report's header area is its UTF-8 bytes.
     void typedHeaderTextOfAUtf8Report() {
         Window w;
         w.answers = {writeReport("typed.rpt", "Z\xC3\xBCrich\r\n")};
-        w.FileOpenExecute();
-        w.DisplayHeader->setPlainText(QString::fromUtf16(u"A\u20ACB\u2028D\U0001D11E"));
+        w.trigger("open");
+        w.headerArea()->setPlainText(QString::fromUtf16(u"A\u20ACB\u2028D\U0001D11E"));
         QCOMPARE(w.headerText(), std::string("A\xE2\x82\xAC"
                                              "B\r\nD\xF0\x9D\x84\x9E"));
     }
@@ -1052,7 +775,7 @@ class WindowTest : public QObject {
         Window w;
         const QString input = writeReport("nul.rpt", std::string("ab\ncd\0ef\nmore\n", 14));
         w.answers = {input};
-        w.FileOpenExecute();
+        w.trigger("open");
         QVERIFY(w.errors.isEmpty());
         QCOMPARE(w.reportText(), std::string("ab\r\ncd"));
         QCOMPARE(w.informations,
@@ -1067,9 +790,9 @@ class WindowTest : public QObject {
         const QString input =
             writeReport(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.rpt"), "x\r\n");
         w.answers = {input, path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html"))};
-        w.FileOpenExecute();
+        w.trigger("open");
         QCOMPARE(w.statusText(0), input);
-        w.FileSaveAsExecute();
+        w.trigger("saveAs");
         QCOMPARE(w.proposedFiles,
                  QStringList{path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html"))});
         QCOMPARE(w.statusText(0), path(QString::fromUtf8("Z\xC3\xBCrich \xE2\x82\xAC.html")));
@@ -1083,12 +806,12 @@ class WindowTest : public QObject {
         Window w;
         const std::string bytes = makeReport(3, 20) + "Ren\xE9\r\n";
         w.answers = {writeReport("phones.rpt", bytes), path("phones.html")};
-        w.FileOpenExecute();
-        selectLines(w.DisplayFile, 23, 25);
-        w.MarkHeaders1Click();
-        w.DeleteHeaders1Click();
-        w.SaveDialog1->selectNameFilter(TmainF::kPhonePageFilter);
-        w.FileSaveAsExecute();
+        w.trigger("open");
+        selectLines(w.reportView(), 23, 25);
+        w.trigger("markHeaders");
+        w.trigger("deleteHeaders");
+        w.saveDialog()->selectNameFilter(MainWindow::phonePageFilter());
+        w.trigger("saveAs");
         report::LineList expected(report::normalizeBreaks(bytes));
         report::DeleteHeaders(expected, report::LineList(kHeading));
         report::WrapPage(expected, report::PageTemplate::modern(), "HARBOR LIGHTS 10K");
@@ -1101,7 +824,7 @@ class WindowTest : public QObject {
         Window w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FileExitExecute();
+        w.trigger("exit");
         QVERIFY(!w.isVisible());
     }
 };
