@@ -257,7 +257,7 @@ class Watcher {
                 return false;
             }
             if (convert(report) == Result::OpenForWriting) {
-                changed_.insert(report); // polling tries again; a close is told anyway
+                changed_.insert(report); // to be looked at again
             } else {
                 changed_.erase(report);
             }
@@ -356,9 +356,14 @@ class Watcher {
 
     int notifyLoop() {
         alignas(inotify_event) char buffer[64 * 1024];
+        // The kernel tells of a close a moment before the writer's file counts as closed:
+        // a report found still open for writing is looked at once more, shortly after.
+        constexpr int kRecheckMs = 50;
+        bool recheck = !changed_.empty();
         for (;;) {
             pollfd fds[2] = {{signals_.get(), POLLIN, 0}, {notify_.get(), POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            const int ready = ::poll(fds, 2, recheck ? kRecheckMs : -1);
+            if (ready < 0 && errno != EINTR) {
                 console_.message("cannot wait for changes: " + errorText(errno));
                 return 1;
             }
@@ -372,6 +377,13 @@ class Watcher {
                     pending.push_back(report);
                 }
             };
+            const bool timedOut = ready == 0;
+            if (timedOut) {
+                for (const std::string& report : changed_) {
+                    queue(report);
+                }
+                changed_.clear();
+            }
             ssize_t n;
             while ((n = ::read(notify_.get(), buffer, sizeof buffer)) > 0) {
                 for (const char* at = buffer; at < buffer + n;) {
@@ -411,6 +423,10 @@ class Watcher {
             if (!convertAll(pending)) {
                 return 0;
             }
+            if (timedOut) {
+                changed_.clear(); // still open after the second look: its close will tell
+            }
+            recheck = !changed_.empty();
             if (folders_.empty()) {
                 console_.message("nothing left to watch");
                 return 1;
@@ -475,7 +491,8 @@ class Watcher {
     std::map<std::string, Planned> plans_;
     std::set<std::string> written_; // pages
     std::set<std::string> waiting_; // reports open for writing when last tried
-    std::set<std::string> changed_; // polling: reports changed and not yet converted
+    // Reports changed and not yet converted: open for writing, or (polling) not yet steady.
+    std::set<std::string> changed_;
     std::map<std::string, std::optional<Signature>> seen_; // polling
 };
 

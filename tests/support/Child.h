@@ -70,6 +70,7 @@ class Child {
     }
 
     void signal(int sig) const { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
 
     // The exit status once the child has ended; -1 at the deadline (the child is then
     // killed) or when a signal ended it.
