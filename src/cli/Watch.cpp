@@ -283,7 +283,7 @@ class Watcher {
                 return Result::Done;
             }
             if (::fcntl(lease.get(), F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
-                if (waiting_.insert(report).second && !settings_.quiet) {
+                if (secondLook_ && waiting_.insert(report).second && !settings_.quiet) {
                     console_.message(timeNow() + " " + report +
                                      " is open for writing; converting it once closed");
                 }
@@ -384,6 +384,7 @@ class Watcher {
                 }
                 changed_.clear();
             }
+            secondLook_ = timedOut;
             ssize_t n;
             while ((n = ::read(notify_.get(), buffer, sizeof buffer)) > 0) {
                 for (const char* at = buffer; at < buffer + n;) {
@@ -447,6 +448,7 @@ class Watcher {
     }
 
     int pollLoop() {
+        secondLook_ = true; // nothing looks sooner than the next interval
         const int interval = static_cast<int>(std::ceil(plan_.pollSeconds * 1000));
         for (;;) {
             pollfd fds[1] = {{signals_.get(), POLLIN, 0}};
@@ -490,6 +492,9 @@ class Watcher {
     std::vector<std::string> known_; // in the order found
     std::map<std::string, Planned> plans_;
     std::set<std::string> written_; // pages
+    // Whether a report found open for writing is told of: not on a first look after a
+    // close, which may come a moment before the writer's file counts as closed.
+    bool secondLook_ = false;
     std::set<std::string> waiting_; // reports open for writing when last tried
     // Reports changed and not yet converted: open for writing, or (polling) not yet steady.
     std::set<std::string> changed_;

@@ -143,8 +143,7 @@ TEST(Rpt2htmlWatch, AReportOpenForWritingAtTheStartWaitsForItsClose) {
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, text.data(), 100), 100);
     Child watch({kTool, "--watch", "-d", race.out, race.in});
-    ASSERT_TRUE(watch.waitForErr("; Ctrl+C stops")) << watch.err;
-    EXPECT_NE(watch.err.find("a.rpt is open for writing"), std::string::npos) << watch.err;
+    ASSERT_TRUE(watch.waitForErr("a.rpt is open for writing")) << watch.err;
     EXPECT_FALSE(fs::exists(race.page("a.html")));
 
     const auto rest = static_cast<ssize_t>(text.size() - 100);
