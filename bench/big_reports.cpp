@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
                 report::LineList rep;
                 rep.loadFromFile(path.string());
                 report::DeleteHeaders(rep, header);
-                report::WrapPage(rep);
-                rep.saveToFile((dir / "talvora-big.html").string());
+                report::writeFileAtomically((dir / "talvora-big.html").string(),
+                                            [&rep](report::BlockWriter& out) {
+                                                report::WritePage(rep, report::PageSettings{}, out);
+                                            });
             } catch (const report::ReportError& e) {
                 outcome = e.what();
             }

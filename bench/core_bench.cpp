@@ -60,8 +60,9 @@ void BM_WholeConversion(benchmark::State& state) {
         report::LineList l;
         l.loadFromFile(reportPath());
         report::DeleteHeaders(l, header);
-        report::WrapPage(l);
-        l.saveToFile(page);
+        report::writeFileAtomically(page, [&l](report::BlockWriter& out) {
+            report::WritePage(l, report::PageSettings{}, out);
+        });
     }
     std::filesystem::remove(page);
 }

@@ -101,8 +101,10 @@ int main(int argc, char* argv[]) {
     const report::LineList header(kBenchHeading);
     const double deleteCore = millis([&] { report::DeleteHeaders(core, header); });
     const double saveCore = millis([&] {
-        report::WrapPage(core);
-        core.saveToFile(dir.filePath("core.html").toStdString());
+        report::writeFileAtomically(dir.filePath("core.html").toStdString(),
+                                    [&core](report::BlockWriter& out) {
+                                        report::WritePage(core, report::PageSettings{}, out);
+                                    });
     });
 
     print("Open", openWindow, openCore);

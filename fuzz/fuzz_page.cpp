@@ -5,6 +5,7 @@
 #include "FuzzCommon.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/PageModel.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string unescape(std::string_view s) {
                 FUZZ_CHECK(s[k] >= '0' && s[k] <= '9');
                 ch = ch * 10 + static_cast<char32_t>(s[k] - '0');
             }
-            FUZZ_CHECK(ch >= 0x80 && ch <= 0x10FFFF);
+            FUZZ_CHECK(ch >= 0xA0 && ch <= 0x10FFFF && (ch & 0xFFFE) != 0xFFFE);
             report::appendUtf8(out, ch);
             i = end + 1;
         } else if (s.substr(i, 5) == "&amp;") {
@@ -40,10 +41,9 @@ std::string unescape(std::string_view s) {
 }
 
 void checkPage(const std::string& text, report::Encoding encoding) {
-    report::LineList page(text, encoding);
-    const bool endsWithBreak = text.empty() || page.trailingBreak();
-    report::WrapPage(page);
-    const std::string& out = page.text();
+    const report::LineList report(text, encoding);
+    const bool endsWithBreak = text.empty() || report.trailingBreak();
+    const std::string out = classicPage(report);
 
     std::string opening;
     for (const auto line : report::kPageOpening) {
@@ -60,7 +60,8 @@ void checkPage(const std::string& text, report::Encoding encoding) {
         std::string_view(out).substr(opening.size(), out.size() - opening.size() - closing.size());
     FUZZ_CHECK(body.find_first_of("<>") == std::string_view::npos);
     FUZZ_CHECK(report::escapeHtml(text, encoding) == body);
-    FUZZ_CHECK(page.count() == report::LineList(text).count() + 21);
+    FUZZ_CHECK(report::LineList(out).count() == report::LineList(text).count() + 21);
+    FUZZ_CHECK(out == classicPageModel(report));
     if (encoding == report::Encoding::Windows1252) {
         FUZZ_CHECK(unescape(body) == text);
         return;
@@ -68,7 +69,11 @@ void checkPage(const std::string& text, report::Encoding encoding) {
     for (const char c : body) {
         FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
     }
-    FUZZ_CHECK(utf8Characters(unescape(body)) == utf8Characters(text));
+    std::u32string shown = utf8Characters(text);
+    for (char32_t& ch : shown) {
+        ch = modelShown(ch);
+    }
+    FUZZ_CHECK(utf8Characters(unescape(body)) == shown);
 }
 
 } // namespace

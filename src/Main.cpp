@@ -324,6 +324,8 @@ void MainWindow::setHeaderText(const std::string& bytes) {
 void MainWindow::run(const std::function<void()>& command) {
     try {
         command();
+    } catch (const report::ReportError& e) {
+        showError(app::errorBoxText(e));
     } catch (const std::exception& e) {
         showError(app::errorBoxText(e.what()));
     } catch (...) {
@@ -349,8 +351,10 @@ void MainWindow::loadReport(const QString& path) {
     const app::BusyCursor busy;
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
+    // Only what can be read without waiting: a named pipe would hold the window for ever.
+    const report::UniqueFd file = report::openRegularFile(app::toPath(path));
     report::LineList loaded;
-    const report::Loaded how = loaded.loadFromFile(app::toPath(path), textCapacity_);
+    const report::Loaded how = loaded.loadFromFd(file.get(), app::toPath(path), textCapacity_);
     if (report_.count() > 0) {
         headerArea_->clear();
     }
@@ -445,15 +449,14 @@ void MainWindow::saveAs() {
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
         // next Save As frames it once.
-        const report::PageTemplate* frame = nullptr;
-        std::string title;
+        const report::LineList heading(headerText(), report_.encoding());
+        report::PageSettings page;
+        page.heading = &heading;
         if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
-            frame = &report::PageTemplate::modern();
-            title = report::PageTitle(report::LineList(headerText(), report_.encoding()), report_);
+            page.frame = &report::PageTemplate::modern();
         }
         report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
-            report::WritePage(report_, frame, title,
-                              [&out](std::string_view bytes) { out.put(bytes); });
+            report::WritePage(report_, page, out);
         });
         setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
         report_.clear();

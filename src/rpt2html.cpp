@@ -52,6 +52,7 @@ struct Arguments {
     // Whether the option was given at all, even empty.
     const CLI::Option* headerFileOpt = nullptr;
     const CLI::Option* headerLinesOpt = nullptr;
+    const CLI::Option* pageOpt = nullptr;
     const CLI::Option* folderOpt = nullptr;
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
@@ -136,6 +137,7 @@ void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
             ->group(kOutputGroup);
     page->excludes(folder);
     app.add_flag("-f,--force", settings.force, "replace existing pages")->group(kOutputGroup);
+    args.pageOpt = page;
     args.folderOpt = folder;
 }
 
@@ -225,7 +227,8 @@ void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) 
     app.footer("REPORT '-' reads standard input (one REPORT only); its page goes to standard "
                "output unless -o names a file. An existing page is replaced only with -f. When "
                "two reports would have the same page (a.rpt and a.RPT, or two folders into one "
-               "DIR), the later one fails and the earlier one's page stands. An error in one "
+               "DIR), the later one fails and the earlier one's page stands. No page replaces a "
+               "report of the same run, nor the file on standard input. An error in one "
                "report does not stop the others. With several reports a progress line shows on "
                "a terminal, and a summary \"N pages written, M failed\" ends the run.\n\n"
                "Exit status: 0 every page written, 1 any report failed, 2 usage error.");
@@ -264,6 +267,9 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         if (r == "-" && !args.folder.empty()) {
             return "-d needs report files; standard input has no name";
         }
+    }
+    if (args.pageOpt->count() > 0 && args.page.empty()) {
+        return "-o needs a page name ('-': standard output)";
     }
     if (args.folderOpt->count() > 0 && args.folder.empty()) {
         return "-d needs a folder name";

@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "report/Errors.h"
+#include "report/FileIo.h"
 #include "report/Page.h"
 
 #include <atomic>
@@ -53,6 +54,22 @@ std::string describe(const Planned& item, bool many, const report::ReportError& 
 std::vector<Planned> planPages(const std::vector<std::string>& reports, const std::string& page,
                                const std::optional<std::string>& folder) {
     std::vector<Planned> plan;
+    // The run's reports by name and by file (a hard link is another name of one file):
+    // no page may replace one, not even a report read before its page is written.
+    std::set<std::string> reportKeys;
+    std::set<report::FileIdentity> reportFiles;
+    for (const std::string& report : reports) {
+        if (report != "-") {
+            reportKeys.insert(fileKey(report));
+            if (const auto file = report::identityOf(report)) {
+                reportFiles.insert(*file);
+            }
+        }
+    }
+    const auto isAReport = [&](const std::string& path) {
+        const auto file = report::identityOf(path);
+        return reportKeys.count(fileKey(path)) > 0 || (file && reportFiles.count(*file) > 0);
+    };
     std::map<std::string, std::string> claimed; // page file -> the report that has it
     for (const std::string& report : reports) {
         Planned item{{report, page}, std::nullopt};
@@ -60,7 +77,12 @@ std::vector<Planned> planPages(const std::vector<std::string>& reports, const st
             const std::string proposed = report::DefaultPageName(report);
             item.job.page = report == "-" ? "-" : folder ? inFolder(*folder, proposed) : proposed;
         }
-        if (item.job.page != "-") {
+        if (item.job.page == "-" || report::PageWouldReplaceReport(item.job.page, report)) {
+            // Standard output, or refused as the report itself when converted: no claim.
+        } else if (isAReport(item.job.page)) {
+            item.error = "the page " + item.job.page + " is a report of this run; " + report +
+                         " not converted";
+        } else {
             const auto [at, isNew] = claimed.emplace(fileKey(item.job.page), report);
             if (!isNew) {
                 item.error = item.job.page + " is also the page of " + at->second + "; " + report +

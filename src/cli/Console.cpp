@@ -28,14 +28,7 @@ void writeErr(const std::string& bytes) {
 }
 
 std::string messageFor(const report::ReportError& e) {
-    std::string text = e.what();
-    if (!e.path().empty() && text.find(e.path()) == std::string::npos) {
-        text = e.path() + ": " + text;
-    }
-    if (const std::string reason = e.reason(); !reason.empty()) {
-        text += ": " + reason;
-    }
-    return text;
+    return report::describe(e);
 }
 
 Console::Console(bool progress, std::size_t total)

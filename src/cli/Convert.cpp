@@ -78,12 +78,19 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     return text;
 }
 
-// Removes the page furniture the report prints on its later pages; returns the heading's
-// lines as page 2 printed them (for the page's title), or nothing when none was found.
-std::optional<report::LineList> removeFoundHeadings(report::LineList& rep,
-                                                    const std::string& reportName,
-                                                    const Settings& settings, Console& console,
-                                                    std::size_t& copies) {
+// The heading the finder found: its lines as page 2 printed them (for the page's title),
+// and where page 1 prints it.
+struct FoundHeading {
+    report::LineList lines;
+    std::optional<report::LineSpan> firstPage;
+};
+
+// Removes the page furniture the report prints on its later pages; returns the heading,
+// or nothing when none was found. `copies` receives how many copies went.
+std::optional<FoundHeading> removeFoundHeadings(report::LineList& rep,
+                                                const std::string& reportName,
+                                                const Settings& settings, Console& console,
+                                                std::size_t& copies) {
     const auto found = report::FindHeading(rep);
     if (!found) {
         if (!settings.quiet) {
@@ -100,7 +107,7 @@ std::optional<report::LineList> removeFoundHeadings(report::LineList& rep,
     heading.setEncoding(rep.encoding());
     copies = found->copies.size();
     report::RemoveHeadings(rep, *found);
-    return heading;
+    return FoundHeading{std::move(heading), found->firstPage};
 }
 
 // Why a marked heading removed nothing, and which lines would.
@@ -163,12 +170,6 @@ std::optional<LineRange> parseRange(std::string_view text) {
     return LineRange{*first, *last};
 }
 
-void convertOne(const Job& job, const Settings& settings, Console& console) {
-    if (auto page = convertUnfinished(job, settings, console)) {
-        page->finish();
-    }
-}
-
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
                                                      Console& console, std::size_t* removed) {
     const bool fromStdin = job.report == "-";
@@ -176,6 +177,11 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     const bool toStdout = job.page == "-";
     if (!fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
         throw Failure("the page " + job.page + " is the report itself; choose another with -o",
+                      job.page);
+    }
+    if (fromStdin && !toStdout && report::PageWouldReplaceInput(job.page, STDIN_FILENO)) {
+        throw Failure("the page " + job.page +
+                          " is the report on standard input; choose another with -o",
                       job.page);
     }
     if (!toStdout && !settings.force && ::access(job.page.c_str(), F_OK) == 0) {
@@ -196,7 +202,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     }
 
     std::optional<report::LineList> header;
-    std::optional<report::LineList> found; // the heading --auto-header removed
+    std::optional<FoundHeading> found; // the heading --auto-header removed
     std::size_t copies = 0;
     if (settings.headerFile) {
         header.emplace(settings.headerFile->bytes, settings.headerFile->encoding);
@@ -222,18 +228,14 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     }
 
     // The page goes out as it is made, straight from the report's text.
-    std::string title;
-    if (settings.frame) {
-        title = settings.title ? *settings.title
-                               : report::PageTitle(header  ? *header
-                                                   : found ? *found
-                                                           : report::LineList(),
-                                                   rep);
+    report::PageSettings page;
+    page.frame = settings.frame ? &*settings.frame : nullptr;
+    page.title = settings.title;
+    page.heading = header ? &*header : found ? &found->lines : nullptr;
+    if (found) {
+        page.firstHeading = found->firstPage;
     }
-    const auto writePage = [&](report::BlockWriter& out) {
-        report::WritePage(rep, settings.frame ? &*settings.frame : nullptr, title,
-                          [&out](std::string_view bytes) { out.put(bytes); });
-    };
+    const auto writePage = [&](report::BlockWriter& out) { report::WritePage(rep, page, out); };
     if (toStdout) {
         const std::string name = "standard output";
         report::BlockWriter out(STDOUT_FILENO, name);

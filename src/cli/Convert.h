@@ -58,13 +58,11 @@ struct Job {
 };
 
 // Converts one report into its page. Warnings (a NUL that ended the report's text) and
-// --verbose lines (how the report was read, the heading found) go to the console. Throws
-// report::ReportError (a Failure among them).
-void convertOne(const Job& job, const Settings& settings, Console& console);
-// Converts one report as convertOne does, but a page bound for a file is left written and
-// unflushed, not yet in place: the caller finishes it. Nothing is returned for a page
-// that went to standard output. With `removed`, it receives how many copies of the
-// heading went.
+// --verbose lines (how the report was read, the heading found) go to the console. A page
+// bound for a file is left written and unflushed, not yet in place: the caller finishes
+// it. Nothing is returned for a page that went to standard output. Throws
+// report::ReportError (a Failure among them). With `removed`, it receives how many copies
+// of the heading went.
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
                                                      Console& console,
                                                      std::size_t* removed = nullptr);

@@ -196,41 +196,64 @@ class LiveLines {
 
 } // namespace
 
-std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies) {
-    if (copies) {
-        *copies = 0;
-    }
+namespace {
+
+Removal copiesInOneRun(const LineList& report, const LineList& header) {
     const std::size_t h = header.count();
-    if (h == 0) {
-        return 0;
-    }
     const std::size_t n = report.count();
+    Removal removal(n, Reason::MarkedHeading);
+    if (h == 0) {
+        return removal;
+    }
     const Pattern pattern(header, report.encoding());
     CopyFinder finder(
         pattern, [&report](std::size_t i) { return report.line(i); }, n, kFirstCandidateLine);
-    std::vector<std::size_t> removed;
     // Removals only ever lie before the candidate, so report lines from the candidate
     // on are the original lines: the scan runs on original numbering throughout.
     for (std::size_t o = kFirstCandidateLine; o + h <= n;) {
         if (finder.isCopy(o)) {
-            removed.push_back(o);
+            removal.take(o, h);
+            removal.addCopy();
             o += h + 1;
         } else {
             ++o;
         }
     }
-    report.removeBlocks(removed, h);
+    return removal;
+}
+
+Removal copiesUntilNoneLeft(const LineList& report, const LineList& header);
+
+} // namespace
+
+Removal FindCopies(const LineList& report, const LineList& header, Runs runs) {
+    return runs == Runs::Once ? copiesInOneRun(report, header)
+                              : copiesUntilNoneLeft(report, header);
+}
+
+std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies) {
+    const Removal removal = copiesInOneRun(report, header);
+    Remove(report, removal);
     if (copies) {
-        *copies = removed.size();
+        *copies = removal.copies();
     }
-    return h;
+    return header.count();
 }
 
 std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
+    const Removal removal = copiesUntilNoneLeft(report, header);
+    Remove(report, removal);
+    return removal.copies();
+}
+
+namespace {
+
+Removal copiesUntilNoneLeft(const LineList& report, const LineList& header) {
     const std::size_t h = header.count();
     const std::size_t n = report.count();
+    Removal removal(n, Reason::MarkedHeading);
     if (h == 0 || n < kFirstCandidateLine + h) {
-        return 0;
+        return removal;
     }
     const Pattern pattern(header, report.encoding());
 
@@ -249,7 +272,7 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
         }
     }
     if (copies.empty()) {
-        return 0;
+        return removal;
     }
 
     LiveLines live(n);
@@ -308,28 +331,15 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
         examined.clear();
     }
 
-    // Cut the removed lines out of the text in one pass, the kept stretches sliding down.
-    const char* base = report.text().data();
-    const std::size_t size = report.text().size();
-    auto startOf = [&](Line l) {
-        return l == live.end() ? size : static_cast<std::size_t>(report.fullLine(l).data() - base);
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> cuts; // byte ranges to remove
     for (const auto& [first, end] : live.gaps()) {
-        cuts.emplace_back(startOf(first), startOf(end));
+        removal.take(first, end - first);
     }
-    std::sort(cuts.begin(), cuts.end());
-    std::string text = report.takeText();
-    std::size_t written = cuts.front().first;
-    for (std::size_t c = 0; c < cuts.size(); ++c) {
-        const std::size_t from = cuts[c].second;
-        const std::size_t to = c + 1 < cuts.size() ? cuts[c + 1].first : text.size();
-        std::memmove(text.data() + written, text.data() + from, to - from);
-        written += to - from;
+    for (std::size_t c = 0; c < removedCopies; ++c) {
+        removal.addCopy();
     }
-    text.resize(written);
-    report.setText(std::move(text));
-    return removedCopies;
+    return removal;
 }
+
+} // namespace
 
 } // namespace report

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include <cstddef>
 
@@ -11,6 +12,16 @@ constexpr std::size_t kFirstCandidateLine = 14;
 // Lines inside a copy need agree only this many characters (bytes in a Windows-1252
 // report, characters in a UTF-8 one); first and last lines agree whole.
 constexpr std::size_t kInnerCompareWidth = 75;
+
+enum class Runs {
+    Once,          // one scan, as DeleteHeaders
+    UntilNoneLeft, // scans again and again until one finds no copy
+};
+
+// The lines that removing the header block's copies takes, each a marked heading's, with
+// the number of copies: one scan (as DeleteHeaders does) or scans until one finds none.
+// Reads the report only. Linear in the report's size whatever it holds.
+Removal FindCopies(const LineList& report, const LineList& header, Runs runs);
 
 // Removes from report every later copy of the header block, scanning candidates from
 // line 14 onwards once each; after a removal the line that follows the copy is not

@@ -35,10 +35,23 @@ class ReportError : public std::runtime_error {
     std::string detail_;
 };
 
+// The whole message as a person reads it: the file (where the message does not name
+// it), the message, and the reason ("week.html: Stream write error: File too large").
+inline std::string describe(const ReportError& e) {
+    std::string text = e.what();
+    if (!e.path().empty() && text.find(e.path()) == std::string::npos) {
+        text = e.path() + ": " + text;
+    }
+    if (const std::string reason = e.reason(); !reason.empty()) {
+        text += ": " + reason;
+    }
+    return text;
+}
+
 class EFOpenError : public ReportError {
   public:
-    explicit EFOpenError(const std::string& path, int error = 0)
-        : ReportError("Cannot open file " + path, path, error) {}
+    explicit EFOpenError(const std::string& path, int error = 0, std::string detail = {})
+        : ReportError("Cannot open file " + path, path, error, std::move(detail)) {}
 };
 
 class EFCreateError : public ReportError {

@@ -17,6 +17,36 @@
 
 namespace report {
 
+UniqueFd openRegularFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a named pipe waits until something opens it to write.
+    UniqueFd fd;
+    do {
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EFOpenError(path, EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw EFOpenError(path, 0,
+                          S_ISFIFO(st.st_mode)
+                              ? "a named pipe: reading it waits for another program"
+                              : "not a regular file: reading it may wait or never end");
+    }
+    // A regular file never waits; reading it goes on as for any report.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    return fd;
+}
+
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
         reset();
@@ -51,6 +81,40 @@ void adviseLargeBuffer(void* data, std::size_t bytes) {
     if (last > first) {
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
+}
+
+std::string readFileUpTo(const std::string& path, std::size_t limit) {
+    UniqueFd fd;
+    do {
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    } while (!fd && errno == EINTR);
+    if (!fd) {
+        throw EFOpenError(path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throw EFOpenError(path, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw EFOpenError(path, EISDIR);
+    }
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw EFOpenError(path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 void writeAll(int fd, std::string_view data, const std::string& name) {
@@ -126,14 +190,34 @@ void BlockWriter::send(std::string_view bytes) {
     }
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return identityOf(st);
+}
+
 bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
     if (page == report) {
         return true;
     }
-    struct stat a {};
-    struct stat b {};
-    return ::stat(page.c_str(), &a) == 0 && ::stat(report.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const auto file = identityOf(page);
+    return file && file == identityOf(report);
+}
+
+bool PageWouldReplaceInput(const std::string& page, int fd) {
+    struct stat in {};
+    const auto file = identityOf(page);
+    return file && ::fstat(fd, &in) == 0 && *file == identityOf(in);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ class UniqueFd {
     int fd_ = -1;
 };
 
+// Opens a report that can be read to its end without waiting: a regular file. A named
+// pipe waits for its writer and a terminal for its user, so anything else is refused
+// (EFOpenError saying why), and the refusal itself never waits.
+UniqueFd openRegularFile(const std::string& path);
+
 // Opens /dev/null on any of standard input, output and error that is closed, so that
 // no file the program opens later takes their place and receives its messages. Call
 // first thing in main.
@@ -41,6 +47,11 @@ void secureStandardDescriptors();
 // Asks the system to back a large buffer with huge pages before it is first touched:
 // a report-sized buffer otherwise costs tens of thousands of page faults.
 void adviseLargeBuffer(void* data, std::size_t bytes);
+
+// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
+// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
+// EISDIR).
+std::string readFileUpTo(const std::string& path, std::size_t limit);
 
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.
 void writeAll(int fd, std::string_view data, const std::string& name);
@@ -74,6 +85,17 @@ class BlockWriter {
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
 bool PageWouldReplaceReport(const std::string& page, const std::string& report);
+// The same for a report read from the open descriptor `fd` (standard input).
+bool PageWouldReplaceInput(const std::string& page, int fd);
+
+// Which file a path names, for telling two names of one file apart; nothing when the
+// file does not exist.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
 
 // Replaces (or creates) the file at path with data so that a failure at any point
 // leaves the old file as it was and no partial file behind; where the file system

@@ -487,8 +487,35 @@ std::optional<PageHeading> FindHeading(const LineList& report) {
     return Finder(report).find();
 }
 
+Removal RemovalOf(const LineList& report, const PageHeading& found) {
+    // Each line of the block: its part, from the top down.
+    std::vector<Reason> parts(found.length, Reason::Heading);
+    for (std::size_t o = 0; o < found.heading.first; ++o) {
+        parts[o] = Reason::PageBreak;
+    }
+    for (std::size_t o = found.footer.first; o < found.footer.first + found.footer.count; ++o) {
+        parts[o] = Reason::Footer;
+    }
+    for (const std::size_t o : found.pageNumbers) {
+        parts[o] = Reason::PageNumber;
+    }
+    Removal removal(report.count(), Reason::Heading);
+    for (const std::size_t copy : found.copies) {
+        for (std::size_t o = 0; o < found.length;) {
+            std::size_t end = o + 1;
+            while (end < found.length && parts[end] == parts[o]) {
+                ++end;
+            }
+            removal.take(copy + o, end - o, parts[o]);
+            o = end;
+        }
+        removal.addCopy();
+    }
+    return removal;
+}
+
 void RemoveHeadings(LineList& report, const PageHeading& found) {
-    report.removeBlocks(found.copies, found.length);
+    Remove(report, RemovalOf(report, found));
 }
 
 } // namespace report

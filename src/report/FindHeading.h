@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/LineList.h"
+#include "report/Removal.h"
 
 #include <cstddef>
 #include <optional>
@@ -49,6 +50,10 @@ struct PageHeading {
 // spaced like pages. Lines are compared as they read back. Nothing when the report has
 // no page heading. Linear in the report's size.
 std::optional<PageHeading> FindHeading(const LineList& report);
+
+// The lines of every later page's block, each with its part's reason (the blank lines
+// above the heading, the page break); page 1 stays as printed.
+Removal RemovalOf(const LineList& report, const PageHeading& found);
 
 // Removes every later page's block; page 1 stays as printed.
 void RemoveHeadings(LineList& report, const PageHeading& found);

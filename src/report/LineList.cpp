@@ -267,11 +267,9 @@ std::string LineList::takeText() {
     return text;
 }
 
-void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n) {
-    if (firsts.empty() || n == 0) {
-        return;
-    }
-    // Kept stretches slide down over the removed ones, in place: one pass, no copy.
+void LineList::removeLines(
+    const std::function<bool(std::size_t&, std::size_t&)>& next,
+    const std::function<void(std::size_t, std::size_t, std::string_view)>& taken) {
     const std::size_t lines = count();
     char* data = text_.data();
     std::size_t written = 0;
@@ -289,9 +287,24 @@ void LineList::removeBlocks(const std::vector<std::size_t>& firsts, std::size_t 
         }
         written += to - from;
     };
-    for (const std::size_t first : firsts) {
+    std::size_t first = 0;
+    std::size_t n = 0;
+    bool removed = false;
+    while (next(first, n)) {
+        if (n == 0) {
+            continue;
+        }
+        removed = true;
         keep(first);
+        // Every earlier move wrote below this stretch: its bytes are still in place.
+        if (taken) {
+            const std::size_t from = startOf(first);
+            taken(first, n, std::string_view(data + from, startOf(first + n) - from));
+        }
         line = first + n;
+    }
+    if (!removed) {
+        return;
     }
     keep(lines);
     text_.resize(written);
@@ -453,14 +466,6 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     indexed_ = true;
     encoding_ = loaded.read == Reading::Windows1252 ? Encoding::Windows1252 : Encoding::Utf8;
     return loaded;
-}
-
-void LineList::saveToFile(const std::string& path, bool replace) const {
-    writeFileAtomically(path, text_, replace);
-}
-
-void LineList::writeToFd(int fd, const std::string& name) const {
-    writeAll(fd, text_, name);
 }
 
 } // namespace report

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,18 +69,16 @@ class LineList {
     // Reads an open descriptor to its end, as loadFromFile does; name is for messages.
     Loaded loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity,
                       Reading reading = Reading::Guess);
-    // Writes the text to path without ever leaving a half-written page: a new file is
-    // written, flushed and only then put in place (writeFileAtomically). Throws EFCreateError
-    // or EWriteError; on a throw an existing file is as it was. With replace false an
-    // existing file is refused (EFCreateError) rather than replaced.
-    void saveToFile(const std::string& path, bool replace = true) const;
-    // Writes the text to an open descriptor (standard output); name is for messages.
-    // Throws EWriteError.
-    void writeToFd(int fd, const std::string& name) const;
 
-    // Removes the byte ranges [starts of line first[i], start of line first[i]+n) for
-    // each listed first line, in one pass. `firsts` ascend and the ranges do not overlap.
-    void removeBlocks(const std::vector<std::size_t>& firsts, std::size_t n);
+    // Removes whole lines in one pass, the kept text sliding down in place. `next` sets
+    // the next stretch to remove (its first line and how many) and returns false when
+    // none is left; stretches ascend and do not overlap. `taken`, when given, sees each
+    // stretch's bytes (its lines with the breaks the text holds for them) before they are
+    // overwritten. A stretch that ends with the last line of a text without a final break
+    // leaves the break before it, as remove does.
+    void removeLines(const std::function<bool(std::size_t& first, std::size_t& count)>& next,
+                     const std::function<void(std::size_t first, std::size_t count,
+                                              std::string_view bytes)>& taken = {});
 
   private:
     std::size_t startOf(std::size_t i) const {

@@ -7,9 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace report {
 
@@ -48,6 +45,7 @@ constexpr std::array<std::string_view, 256> kEntity = [] {
     t['<'] = "&lt;";
     t['>'] = "&gt;";
     t['"'] = "&quot;";
+    t['\''] = "&#39;";
     return t;
 }();
 
@@ -56,8 +54,17 @@ enum class Escaping {
     Bytes,      // &, < and >; every other byte as it stands (a Windows-1252 page)
     References, // &, < and >; UTF-8 letters from U+0080 up as decimal references
     Utf8,       // &, < and >; the text as UTF-8 from the report's encoding
-    Utf8Quotes, // as Utf8, and " too, for text a frame may put in an attribute
+    Utf8Quotes, // as Utf8, and both quotes too, for text a frame puts in an attribute
 };
+
+// What a page shows for a character. The C1 controls would become other letters as
+// references (browsers read &#128; to &#159; as Windows-1252's), and the noncharacters
+// make a page invalid: each shows as the replacement character instead.
+char32_t shownAs(char32_t ch) {
+    const bool c1 = ch >= 0x80 && ch <= 0x9F;
+    const bool nonCharacter = (ch >= 0xFDD0 && ch <= 0xFDEF) || (ch & 0xFFFE) == 0xFFFE;
+    return c1 || nonCharacter ? U'\uFFFD' : ch;
+}
 
 // Writes text escaped to `out`, stretch by stretch: the bytes that need a change are
 // rare, so each stretch between them goes out whole.
@@ -67,8 +74,9 @@ void escapeTo(std::string_view text, Escaping how, Encoding encoding, const Page
     const char* const end = p + text.size();
     std::string letter;
     while (p != end) {
-        const char* stop = how == Escaping::Utf8Quotes ? findAny<'&', '<', '>', '"'>(p, end, high)
-                                                       : findAny<'&', '<', '>'>(p, end, high);
+        const char* stop = how == Escaping::Utf8Quotes
+                               ? findAny<'&', '<', '>', '"', '\''>(p, end, high)
+                               : findAny<'&', '<', '>'>(p, end, high);
         if (stop != p) {
             out(std::string_view(p, static_cast<std::size_t>(stop - p)));
         }
@@ -84,50 +92,20 @@ void escapeTo(std::string_view text, Escaping how, Encoding encoding, const Page
         letter.clear();
         if (encoding == Encoding::Windows1252) {
             // Only a UTF-8 page stops at these: the classic page keeps the byte.
-            appendUtf8(letter, cp1252ToUnicode(b));
+            appendUtf8(letter, shownAs(cp1252ToUnicode(b)));
             p = stop + 1;
         } else {
             const Utf8Char c =
                 decodeUtf8(std::string_view(stop, static_cast<std::size_t>(end - stop)));
+            const char32_t ch = shownAs(c.ch);
             if (how == Escaping::References) {
-                letter = "&#" + std::to_string(static_cast<std::uint32_t>(c.ch)) + ";";
+                letter = "&#" + std::to_string(static_cast<std::uint32_t>(ch)) + ";";
             } else {
-                appendUtf8(letter, c.ch);
+                appendUtf8(letter, ch);
             }
             p = stop + c.length;
         }
         out(letter);
-    }
-}
-
-// The escaped size of a Windows-1252 text, which only &, < and > make longer.
-std::size_t escapedSize(std::string_view text) {
-    std::size_t size = text.size();
-    const char* const end = text.data() + text.size();
-    for (const char* p = findAny<'&', '<', '>'>(text.data(), end); p != end;
-         p = findAny<'&', '<', '>'>(p + 1, end)) {
-        size += kEntity[static_cast<unsigned char>(*p)].size() - 1;
-    }
-    return size;
-}
-
-// Writes the escaped text so that it ends just before `end`, working from the back:
-// the escaped text is never shorter, so it can overwrite its own source in place.
-void escapeBackwards(const char* src, std::size_t size, char* end) {
-    const char* stretchEnd = src + size;
-    while (stretchEnd != src) {
-        const char* hit = findLastAny<'&', '<', '>'>(src, stretchEnd);
-        const char* stretch = hit ? hit + 1 : src;
-        const auto length = static_cast<std::size_t>(stretchEnd - stretch);
-        end -= length;
-        std::memmove(end, stretch, length);
-        if (!hit) {
-            break;
-        }
-        const std::string_view e = kEntity[static_cast<unsigned char>(*hit)];
-        end -= e.size();
-        std::memcpy(end, e.data(), e.size());
-        stretchEnd = hit;
     }
 }
 
@@ -173,73 +151,97 @@ void WritePage(const LineList& report, const PageOutput& out) {
     putClosing(endsWithBreak(report), out);
 }
 
-void WritePage(const LineList& report, const PageTemplate* frame, std::string_view title,
-               const PageOutput& out) {
-    if (frame) {
-        frame->write(report, title, out);
-    } else {
-        WritePage(report, out);
-    }
-}
-
-void WrapPage(LineList& report) {
-    const bool breakAtEnd = endsWithBreak(report);
-    const Encoding encoding = report.encoding();
-    std::string page = report.takeText();
-    const std::size_t size = page.size();
-    std::size_t opening = 0;
-    putOpening([&opening](std::string_view bytes) { opening += bytes.size(); });
-    std::size_t closing = 0;
-    putClosing(breakAtEnd, [&closing](std::string_view bytes) { closing += bytes.size(); });
-    std::size_t body = 0;
-    if (encoding == Encoding::Utf8) {
-        const std::string escaped = escapeHtml(page, encoding);
-        body = escaped.size();
-        page.resize(opening + body + closing);
-        std::memcpy(page.data() + opening, escaped.data(), body);
-    } else {
-        body = escapedSize(page);
-        page.resize(opening + body + closing);
-        if (body == size) {
-            std::memmove(page.data() + opening, page.data(), size);
-        } else {
-            escapeBackwards(page.data(), size, page.data() + opening + body);
-        }
-    }
-    char* at = page.data();
-    const PageOutput put = [&at](std::string_view bytes) {
-        std::memcpy(at, bytes.data(), bytes.size());
-        at += bytes.size();
-    };
-    putOpening(put);
-    at = page.data() + opening + body;
-    putClosing(breakAtEnd, put);
-    report.setText(std::move(page));
-}
-
 namespace {
 
 // The modern frame. The first line break inside <pre> is not the report's: an HTML
-// parser drops it, so a report that starts with a blank line keeps that line.
-constexpr std::string_view kModernFrame =
-    "<!DOCTYPE html>\r\n"
-    "<html>\r\n"
-    "<head>\r\n"
-    "<meta charset=\"{{charset}}\">\r\n"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
-    "<meta name=\"color-scheme\" content=\"light dark\">\r\n"
-    "<title>{{title}}</title>\r\n"
-    "<style>\r\n"
-    "html { color-scheme: light dark; -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }\r\n"
-    "body { margin: 0; padding: 8px; }\r\n"
-    "pre { margin: 0; overflow-x: auto; font-size: 14px; line-height: 1.35; }\r\n"
-    "</style>\r\n"
-    "</head>\r\n"
-    "<body>\r\n"
-    "<pre>\r\n"
-    "{{report}}</pre>\r\n"
-    "</body>\r\n"
-    "</html>\r\n";
+// parser drops it, so a report that starts with a blank line keeps that line. The Find
+// bar is hidden until its script runs, so that without script the page is the report.
+// The script keeps the report's text and shows in the <pre> only page 1's heading and
+// the lines that hold the text typed, compared without regard to case or accents.
+constexpr std::string_view kModernFrame = R"FRAME(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="{{charset}}">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="color-scheme" content="light dark">
+<title>{{title}}</title>
+<style>
+html { color-scheme: light dark; -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
+body { margin: 0; padding: 8px; }
+pre { margin: 0; overflow-x: auto; font-size: 14px; line-height: 1.35; }
+.find { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 8px; margin: 0 0 8px; font: 16px/1.35 system-ui, sans-serif; }
+.find[hidden] { display: none; }
+.find input { font: inherit; flex: 1 1 10em; min-width: 0; max-width: 24em; padding: 4px 6px; }
+</style>
+</head>
+<body>
+<div class="find" role="search" hidden>
+<label for="find">Find</label>
+<input type="search" id="find" autocomplete="off" autocapitalize="off" spellcheck="false">
+<span id="found" role="status"></span>
+</div>
+<pre data-heading="{{heading-lines}}">
+{{report}}</pre>
+<script>
+(() => {
+  "use strict";
+  const bar = document.querySelector(".find");
+  const field = document.getElementById("find");
+  const found = document.getElementById("found");
+  const pre = document.querySelector("pre");
+  const text = pre.textContent;
+  const lines = text.split("\n");
+  if (lines[lines.length - 1] === "") lines.pop();
+  const [first, last] = (pre.dataset.heading || "0-0").split("-").map(Number);
+  const inHeading = (i) => i >= first - 1 && i < last;
+  const LETTERS = { "\u00df": "ss", "\u00e6": "ae", "\u0153": "oe", "\u00f8": "o", "\u0142": "l",
+    "\u0111": "d", "\u00f0": "d", "\u00fe": "th", "\u0131": "i" };
+  const fold = (s) => s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
+    .replace(/[\u00df\u00e6\u0153\u00f8\u0142\u0111\u00f0\u00fe\u0131]/g, (c) => LETTERS[c]);
+  let folded = null;
+  const count = (n) => n === 1 ? "1 line matches" : (n === 0 ? "No line" : n + " lines") + " match";
+  function show(query) {
+    const wanted = fold(query);
+    if (wanted.trim() === "") {
+      if (pre.textContent !== text) pre.textContent = text;
+      found.textContent = "";
+      return;
+    }
+    folded = folded || lines.map(fold);
+    const shown = [];
+    let matches = 0;
+    for (let i = 0; i < lines.length; i++) {
+      if (inHeading(i)) {
+        shown.push(lines[i]);
+      } else if (folded[i].includes(wanted)) {
+        shown.push(lines[i]);
+        matches++;
+      }
+    }
+    pre.textContent = shown.length ? shown.join("\n") + "\n" : "";
+    found.textContent = count(matches);
+  }
+  function fromAddress() {
+    const m = /^#find=(.*)$/s.exec(location.hash);
+    let query = "";
+    try { query = m ? decodeURIComponent(m[1]) : ""; } catch (e) { query = m[1]; }
+    field.value = query;
+    show(query);
+  }
+  field.addEventListener("input", () => {
+    const address = location.pathname + location.search +
+      (field.value ? "#find=" + encodeURIComponent(field.value) : "");
+    history.replaceState(history.state, "", address);
+    show(field.value);
+  });
+  window.addEventListener("hashchange", fromAddress);
+  bar.hidden = false;
+  fromAddress();
+})();
+</script>
+</body>
+</html>
+)FRAME";
 
 // A title loses the blanks at its ends, and vertical tabs too.
 bool trimsFromTitle(char c) {
@@ -258,31 +260,455 @@ std::string_view trimmed(std::string_view line) {
 
 } // namespace
 
-PageTemplate PageTemplate::parse(std::string_view text, const std::string& name) {
-    PageTemplate frame;
-    std::size_t line = 1;
-    bool hasReport = false;
-    std::size_t at = 0;
-    auto lineOf = [&](std::size_t upTo) {
-        for (std::size_t k = at; k < upTo; ++k) {
-            line += text[k] == '\n' ? 1u : 0u;
+namespace {
+
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Attributes whose value a browser takes as an address (a "javascript:" one runs), as a
+// page of its own, or as script or style: escaping keeps none of these harmless.
+bool attributeRunsOrLoads(std::string_view name) {
+    static constexpr std::array<std::string_view, 24> kNames = {
+        "href",       "src",      "action",   "formaction", "srcset",   "imagesrcset",
+        "xlink:href", "data",     "poster",   "background", "cite",     "longdesc",
+        "lowsrc",     "dynsrc",   "codebase", "classid",    "archive",  "profile",
+        "usemap",     "manifest", "icon",     "ping",       "xml:base", "srcdoc"};
+    for (const std::string_view known : kNames) {
+        if (name == known) {
+            return true;
         }
-        at = upTo;
+    }
+    return false;
+}
+
+// Follows a frame's text as a browser's HTML parser reads it, far enough to tell where
+// each place stands: in text, in a quoted attribute value (both safe once escaped), or
+// where no escaping helps. It errs towards refusing: after a place in a comment, it takes
+// the comment to be as near its end as the place's text could bring it.
+class FrameContext {
+  public:
+    void feed(std::string_view text) {
+        for (const char c : text) {
+            step(c);
+        }
+    }
+
+    // Where the place that stands here would be unsafe, or "" when escaping makes it safe.
+    std::string unsafe() {
+        if (foreignDepth_ > 0) {
+            return "inside <" + foreignName_ + ">";
+        }
+        switch (state_) {
+        case State::RawText:
+            if (rawEnd_ == "script" || rawEnd_ == "style") {
+                return "inside <" + rawEnd_ + ">";
+            }
+            // Text that could finish the "</" of the end tag before it would end it.
+            return rawMatched_ > 0 ? "inside a tag's name" : "";
+        case State::TagOpen:
+        case State::EndTagOpen:
+        case State::TagName:
+        case State::MarkupOpen:
+        case State::MarkupDash:
+            return "inside a tag's name";
+        case State::BeforeAttrName:
+        case State::AttrName:
+        case State::AfterAttrName:
+        case State::AfterValue:
+            return "inside a tag, outside an attribute value";
+        case State::BeforeValue:
+        case State::ValueUnquoted:
+            return "in an attribute value without quotes";
+        case State::ValueDouble:
+        case State::ValueSingle:
+            if (attr_.starts_with("on")) {
+                return "in the event-handler attribute " + attr_;
+            }
+            if (attr_ == "style") {
+                return "in the style attribute";
+            }
+            if (attributeRunsOrLoads(attr_)) {
+                return "in the attribute " + attr_ + ", which a browser follows or runs";
+            }
+            if (attr_ == "content" && tag_ == "meta") {
+                // A refresh or a policy when the tag has http-equiv, which may come later.
+                metaContent_ = true;
+            }
+            return "";
+        case State::Comment:
+            dashes_ = 2;
+            return "";
+        case State::Data:
+        case State::Bogus:
+        case State::Plaintext:
+            return "";
+        }
+        return "";
+    }
+
+    // Whether a place here stands in a quoted attribute value, where quotes are escaped.
+    bool inAttribute() const {
+        return state_ == State::ValueDouble || state_ == State::ValueSingle;
+    }
+
+    // A place in a <meta> tag's content, in a tag that turned out to have http-equiv.
+    bool refusedMeta() const { return refusedMeta_; }
+
+  private:
+    enum class State {
+        Data,
+        TagOpen,    // after <
+        EndTagOpen, // after </
+        MarkupOpen, // after <!
+        MarkupDash, // after <!-
+        TagName,
+        BeforeAttrName,
+        AttrName,
+        AfterAttrName,
+        BeforeValue,
+        ValueDouble,
+        ValueSingle,
+        ValueUnquoted,
+        AfterValue,
+        Comment,
+        Bogus,   // <? ... > or <! ... >, a doctype among them
+        RawText, // the text of <script>, <style>, <title>, <textarea> and the like
+        Plaintext,
     };
+
+    void step(char c) {
+        switch (state_) {
+        case State::Data:
+            if (c == '<') {
+                state_ = State::TagOpen;
+            }
+            break;
+        case State::TagOpen:
+            if (isLetter(c)) {
+                startTag(false, c);
+            } else if (c == '/') {
+                state_ = State::EndTagOpen;
+            } else if (c == '!') {
+                state_ = State::MarkupOpen;
+            } else if (c == '?') {
+                state_ = State::Bogus;
+            } else {
+                state_ = State::Data;
+                step(c);
+            }
+            break;
+        case State::EndTagOpen:
+            if (isLetter(c)) {
+                startTag(true, c);
+            } else {
+                state_ = c == '>' ? State::Data : State::Bogus;
+            }
+            break;
+        case State::MarkupOpen:
+            state_ = c == '-' ? State::MarkupDash : State::Bogus;
+            if (c == '>') {
+                state_ = State::Data;
+            }
+            break;
+        case State::MarkupDash:
+            if (c == '-') {
+                state_ = State::Comment;
+                commentLength_ = 0;
+                dashes_ = 0;
+                bang_ = false;
+            } else {
+                state_ = c == '>' ? State::Data : State::Bogus;
+            }
+            break;
+        case State::Comment:
+            comment(c);
+            break;
+        case State::Bogus:
+            if (c == '>') {
+                state_ = State::Data;
+            }
+            break;
+        case State::TagName:
+            if (isSpace(c) || c == '/') {
+                selfClosing_ = c == '/';
+                state_ = State::BeforeAttrName;
+            } else if (c == '>') {
+                endTag();
+            } else {
+                tag_ += lowered(c);
+            }
+            break;
+        case State::BeforeAttrName:
+        case State::AfterValue:
+            if (isSpace(c) || c == '/') {
+                selfClosing_ = c == '/';
+                state_ = State::BeforeAttrName;
+            } else if (c == '>') {
+                endTag();
+            } else {
+                attr_.assign(1, lowered(c));
+                selfClosing_ = false;
+                state_ = State::AttrName;
+            }
+            break;
+        case State::AttrName:
+            if (isSpace(c)) {
+                state_ = State::AfterAttrName;
+            } else if (c == '/') {
+                selfClosing_ = true;
+                state_ = State::BeforeAttrName;
+            } else if (c == '=') {
+                state_ = State::BeforeValue;
+            } else if (c == '>') {
+                endTag();
+            } else {
+                attr_ += lowered(c);
+            }
+            break;
+        case State::AfterAttrName:
+            if (c == '=') {
+                state_ = State::BeforeValue;
+            } else if (!isSpace(c)) {
+                state_ = State::BeforeAttrName;
+                step(c);
+            }
+            break;
+        case State::BeforeValue:
+            if (c == '"') {
+                state_ = State::ValueDouble;
+            } else if (c == '\'') {
+                state_ = State::ValueSingle;
+            } else if (c == '>') {
+                endTag();
+            } else if (!isSpace(c)) {
+                state_ = State::ValueUnquoted;
+            }
+            break;
+        case State::ValueDouble:
+        case State::ValueSingle:
+            if (c == (state_ == State::ValueDouble ? '"' : '\'')) {
+                state_ = State::AfterValue;
+            }
+            break;
+        case State::ValueUnquoted:
+            if (isSpace(c)) {
+                state_ = State::BeforeAttrName;
+            } else if (c == '>') {
+                endTag();
+            }
+            break;
+        case State::RawText:
+            rawText(c);
+            break;
+        case State::Plaintext:
+            break;
+        }
+        if (attr_ == "http-equiv") {
+            httpEquiv_ = true;
+        }
+    }
+
+    void startTag(bool closing, char first) {
+        closing_ = closing;
+        tag_.assign(1, lowered(first));
+        attr_.clear();
+        selfClosing_ = false;
+        httpEquiv_ = false;
+        metaContent_ = false;
+        state_ = State::TagName;
+    }
+
+    void endTag() {
+        state_ = State::Data;
+        httpEquiv_ = httpEquiv_ || attr_ == "http-equiv";
+        if (tag_ == "meta" && httpEquiv_ && metaContent_) {
+            refusedMeta_ = true;
+        }
+        const bool foreign = tag_ == "svg" || tag_ == "math";
+        if (closing_) {
+            if (foreign && foreignDepth_ > 0 && tag_ == foreignName_) {
+                --foreignDepth_;
+            }
+            return;
+        }
+        if (foreign && !selfClosing_ && (foreignDepth_ == 0 || tag_ == foreignName_)) {
+            foreignName_ = tag_;
+            ++foreignDepth_;
+            return;
+        }
+        if (foreignDepth_ > 0) {
+            return; // inside <svg> or <math>, where every place is refused anyway
+        }
+        static constexpr std::array<std::string_view, 9> kRawText = {
+            "script", "style",   "title",    "textarea", "xmp",
+            "iframe", "noembed", "noframes", "noscript"};
+        for (const std::string_view raw : kRawText) {
+            if (tag_ == raw) {
+                rawEnd_ = tag_;
+                rawMatched_ = 0;
+                state_ = State::RawText;
+            }
+        }
+        if (tag_ == "plaintext") {
+            state_ = State::Plaintext;
+        }
+    }
+
+    // The raw text ends at "</" and its tag's name, followed by a space, "/" or ">".
+    void rawText(char c) {
+        const std::size_t nameAt = 2;
+        if (rawMatched_ == nameAt + rawEnd_.size()) {
+            rawMatched_ = 0;
+            if (isSpace(c) || c == '/' || c == '>') {
+                closing_ = true;
+                tag_ = rawEnd_;
+                attr_.clear();
+                state_ = State::BeforeAttrName;
+                step(c);
+                return;
+            }
+        }
+        const char want = rawMatched_ == 0   ? '<'
+                          : rawMatched_ == 1 ? '/'
+                                             : rawEnd_[rawMatched_ - nameAt];
+        if (lowered(c) == want) {
+            ++rawMatched_;
+        } else {
+            rawMatched_ = c == '<' ? 1 : 0;
+        }
+    }
+
+    // A comment ends at "-->" or "--!>", or at once with "<!-->" or "<!--->".
+    void comment(char c) {
+        ++commentLength_;
+        if (c == '>') {
+            if (dashes_ >= 2 || commentLength_ == 1 || (commentLength_ == 2 && dashes_ == 1)) {
+                state_ = State::Data;
+            }
+            dashes_ = 0;
+            bang_ = false;
+        } else if (c == '-') {
+            dashes_ = bang_ ? 1 : dashes_ + 1;
+            bang_ = false;
+        } else if (c == '!' && dashes_ >= 2 && !bang_) {
+            bang_ = true;
+        } else {
+            dashes_ = 0;
+            bang_ = false;
+        }
+    }
+
+    State state_ = State::Data;
+    std::string tag_;
+    std::string attr_;
+    bool closing_ = false;
+    bool selfClosing_ = false;
+    bool httpEquiv_ = false;
+    bool metaContent_ = false;
+    bool refusedMeta_ = false;
+    std::string rawEnd_;
+    std::size_t rawMatched_ = 0;
+    std::size_t commentLength_ = 0;
+    unsigned dashes_ = 0;
+    bool bang_ = false;
+    std::string foreignName_;
+    unsigned foreignDepth_ = 0;
+};
+
+// A frame's bytes as UTF-8, read as a report is read: a byte-order mark says how, else
+// UTF-8 when valid, else Windows-1252.
+std::string textAsUtf8(std::string_view bytes) {
+    std::string text;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        Utf16Decoder utf16(bytes[0] == '\xFE');
+        if (utf16.feed(bytes.data() + 2, bytes.size() - 2, text)) {
+            utf16.finish(text);
+        }
+        return text;
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    } else {
+        Utf8Check check;
+        for (std::size_t at = 0; at < bytes.size() && check.valid();) {
+            at = static_cast<unsigned char>(bytes[at]) < 0x80
+                     ? at + 1
+                     : check.sequence(bytes.data(), at, bytes.size());
+        }
+        check.end();
+        if (!check.valid()) {
+            for (const char c : bytes) {
+                appendUtf8(text, cp1252ToUnicode(static_cast<unsigned char>(c)));
+            }
+            return text;
+        }
+    }
+    // Bytes that are not UTF-8 after a mark become U+FFFD: the page must stay UTF-8.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Utf8Char c = decodeUtf8(bytes.substr(at));
+        appendUtf8(text, c.ch);
+        at += c.length;
+    }
+    return text;
+}
+
+} // namespace
+
+PageTemplate PageTemplate::parse(std::string_view text, const std::string& name) {
+    return parse(text, name, false);
+}
+
+PageTemplate PageTemplate::parse(std::string_view text, const std::string& name, bool ours) {
+    PageTemplate frame;
+    FrameContext context;
+    std::size_t line = 1;
+    std::size_t counted = 0;   // where `line` was counted to
+    std::size_t lineEnd = 0;   // the end of the line that `counted` is on
+    bool lineEndKnown = false; // found once per line, so that a long line costs no more
+    auto countTo = [&](std::size_t upTo) {
+        forEachOf<'\n'>(text.data() + counted, upTo - counted, [&](std::size_t) {
+            ++line;
+            lineEndKnown = false;
+        });
+        counted = upTo;
+    };
+    const auto where = [&] { return name + ":" + std::to_string(line) + ": "; };
+    bool hasReport = false;
+    std::size_t metaPlaceLine = 0;
+    std::string metaPlace;
     std::size_t from = 0;
     while (from <= text.size()) {
         const std::size_t open = text.find("{{", from);
-        frame.pieces_.push_back({Place::Text, std::string(text.substr(from, open - from))});
+        const std::string_view literal = text.substr(from, open - from);
+        context.feed(literal);
+        if (context.refusedMeta()) {
+            throw ReportError(name + ":" + std::to_string(metaPlaceLine) + ": " + metaPlace +
+                              " cannot stand in the content of a <meta http-equiv> in the page "
+                              "frame: no escaping makes a report's text safe there");
+        }
+        frame.pieces_.push_back({Place::Text, std::string(literal), false});
         if (open == std::string_view::npos) {
             break;
         }
-        lineOf(open);
-        const std::size_t close = text.find("}}", open + 2);
-        const std::size_t lineEnd = text.find_first_of("\r\n", open);
-        if (close == std::string_view::npos || close > lineEnd) {
-            throw ReportError(name + ":" + std::to_string(line) +
-                              ": a {{ without }} on its line in the page frame");
+        countTo(open);
+        if (!lineEndKnown) {
+            lineEnd = std::min(text.find_first_of("\r\n", open), text.size());
+            lineEndKnown = true;
         }
+        const std::size_t close = text.substr(0, lineEnd).find("}}", open + 2);
+        if (close == std::string_view::npos) {
+            throw ReportError(where() + "a {{ without }} on its line in the page frame");
+        }
+        const std::string_view spelled = text.substr(open, close + 2 - open);
         const std::string_view place = trimmed(text.substr(open + 2, close - open - 2));
         Place kind = Place::Text;
         if (place == "title") {
@@ -292,41 +718,62 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name)
             hasReport = true;
         } else if (place == "charset") {
             kind = Place::Charset;
+        } else if (ours && place == "heading-lines") {
+            kind = Place::HeadingLines;
         } else {
-            throw ReportError(name + ":" + std::to_string(line) + ": unknown place " +
-                              std::string(text.substr(open, close + 2 - open)) +
+            throw ReportError(where() + "unknown place " + std::string(spelled) +
                               " in the page frame (known: {{title}}, {{report}}, {{charset}})");
         }
-        frame.pieces_.push_back({kind, {}});
+        bool inAttribute = false;
+        if (kind == Place::Title || kind == Place::Report) {
+            const std::string unsafe = context.unsafe();
+            if (!unsafe.empty()) {
+                throw ReportError(where() + std::string(spelled) + " cannot stand " + unsafe +
+                                  " in the page frame: no escaping makes a report's text safe "
+                                  "there");
+            }
+            inAttribute = context.inAttribute();
+            if (inAttribute) {
+                metaPlaceLine = line;
+                metaPlace = spelled;
+            }
+        }
+        frame.pieces_.push_back({kind, {}, inAttribute});
         from = close + 2;
     }
     if (!hasReport) {
-        lineOf(text.size());
-        throw ReportError(name + ":" + std::to_string(line) +
-                          ": the page frame ends without a {{report}} place");
+        // The last line, not the empty one after a final break.
+        const bool endsWithBreak = !text.empty() && text.back() == '\n';
+        countTo(text.size() - (endsWithBreak ? 1 : 0));
+        throw ReportError(where() + "the page frame ends without a {{report}} place");
     }
     return frame;
 }
 
 PageTemplate PageTemplate::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw EFOpenError(path);
+    const std::string bytes = readFileUpTo(path, kFrameLimit);
+    if (bytes.size() > kFrameLimit) {
+        throw ReportError(path + ": the page frame is larger than " +
+                              std::to_string(kFrameLimit / (1024 * 1024)) +
+                              " MiB, the most a frame may be",
+                          path);
     }
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) {
-        throw EFOpenError(path);
-    }
-    return parse(text, path);
+    return parse(textAsUtf8(bytes), path);
 }
 
 const PageTemplate& PageTemplate::modern() {
-    static const PageTemplate frame = parse(kModernFrame, "modern");
+    static const PageTemplate frame = [] {
+        std::string text;
+        for (const char c : kModernFrame) {
+            text += c == '\n' ? std::string(kBreak) : std::string(1, c);
+        }
+        return parse(text, "modern", true);
+    }();
     return frame;
 }
 
 void PageTemplate::write(const LineList& report, std::string_view title,
-                         const PageOutput& out) const {
+                         std::optional<LineSpan> firstHeading, const PageOutput& out) const {
     for (const Piece& piece : pieces_) {
         switch (piece.place) {
         case Place::Text:
@@ -336,10 +783,17 @@ void PageTemplate::write(const LineList& report, std::string_view title,
             escapeTo(title, Escaping::Utf8Quotes, Encoding::Utf8, out);
             break;
         case Place::Report:
-            escapeTo(report.text(), Escaping::Utf8, report.encoding(), out);
+            escapeTo(report.text(), piece.inAttribute ? Escaping::Utf8Quotes : Escaping::Utf8,
+                     report.encoding(), out);
             break;
         case Place::Charset:
             out("utf-8");
+            break;
+        case Place::HeadingLines:
+            if (firstHeading && firstHeading->count > 0) {
+                out(std::to_string(firstHeading->first + 1) + "-" +
+                    std::to_string(firstHeading->first + firstHeading->count));
+            }
             break;
         }
     }
@@ -360,21 +814,47 @@ PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
             return frame;
         }
     }
-    frame.pieces_.push_back({Place::Text, std::string(html)});
+    frame.pieces_.push_back({Place::Text, std::string(html), false});
     return frame;
 }
 
-std::string PageTemplate::fill(const LineList& report, std::string_view title) const {
-    std::string page;
-    page.reserve(report.text().size() + report.text().size() / 8 + 4096);
-    write(report, title, [&page](std::string_view bytes) { page += bytes; });
-    return page;
+namespace {
+
+// Where the heading's lines first stand in the report, each line whole.
+std::optional<LineSpan> firstCopy(const LineList& report, const LineList& heading) {
+    const std::size_t n = heading.count();
+    if (n == 0 || n > report.count()) {
+        return std::nullopt;
+    }
+    for (std::size_t at = 0; at + n <= report.count(); ++at) {
+        std::size_t k = 0;
+        while (k < n && report.line(at + k) == heading.line(k)) {
+            ++k;
+        }
+        if (k == n) {
+            return LineSpan{at, n};
+        }
+    }
+    return std::nullopt;
 }
 
-void WrapPage(LineList& report, const PageTemplate& frame, std::string_view title) {
-    std::string page = frame.fill(report, title);
-    report.setText(std::move(page));
-    report.setEncoding(Encoding::Utf8);
+} // namespace
+
+std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out) {
+    const PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
+    std::string title = settings.title
+                            ? *settings.title
+                            : PageTitle(settings.heading ? *settings.heading : LineList(), report);
+    if (!settings.frame) {
+        WritePage(report, put);
+        return title;
+    }
+    std::optional<LineSpan> first = settings.firstHeading;
+    if (!first && settings.heading) {
+        first = firstCopy(report, *settings.heading);
+    }
+    settings.frame->write(report, title, first, put);
+    return title;
 }
 
 std::string PageTitle(const LineList& heading, const LineList& report) {

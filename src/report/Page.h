@@ -1,9 +1,13 @@
 #pragma once
 
+#include "report/FileIo.h"
+#include "report/FindHeading.h"
 #include "report/LineList.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,63 +20,87 @@ extern const std::array<std::string_view, 7> kPageClosing;
 // The report's text made safe inside the page's preformatted block: &, < and > become
 // entities. Windows-1252 bytes stay as they are, for the page's declared charset. Each
 // UTF-8 character from U+0080 up becomes a decimal character reference, which every
-// browser shows right whatever the charset (a byte that is not UTF-8 gives U+FFFD's).
+// browser shows right whatever the charset (a byte that is not UTF-8 gives U+FFFD's). A C1
+// control (U+0080 to U+009F), whose reference browsers show as a Windows-1252 letter, and
+// a noncharacter (U+FFFE, U+FFFF and the like) become U+FFFD too, in every page.
 std::string escapeHtml(std::string_view text, Encoding encoding = Encoding::Windows1252);
 
 // Where a page goes as it is made: its bytes, piece by piece and in order.
 using PageOutput = std::function<void(std::string_view)>;
 
-// Writes the report's page as WrapPage makes it, piece by piece, leaving the report as it
-// is: a large report's page need never be whole in memory.
+// Writes the report's classic page piece by piece, leaving the report as it is: the
+// fourteen opening lines, the report's text escaped, the seven closing lines, joined as
+// inserting and appending lines would join them (a report without a final break gives a
+// page that ends in "</html>" without one). A large report's page is never whole in memory.
 void WritePage(const LineList& report, const PageOutput& out);
 
-class PageTemplate;
-
-// The page of the report in `frame` under `title`, or with no frame the classic page, as
-// WritePage writes it: the one choice both the window and rpt2html make.
-void WritePage(const LineList& report, const PageTemplate* frame, std::string_view title,
-               const PageOutput& out);
-
-// Puts the page frame around the report in place: the fourteen opening lines above it,
-// the seven closing lines appended, the report's own text escaped in its encoding. The frame joins
-// the report as inserting and appending lines would, so a report without a final break gives a page
-// that ends in "</html>" without one.
-void WrapPage(LineList& report);
+// The most a page frame may hold.
+constexpr std::size_t kFrameLimit = std::size_t{1} << 20;
 
 // A page frame of the publisher's, or the modern one: text written as it stands but for
 // its places, {{title}}, {{report}} (the report's text, escaped) and {{charset}}. Its
 // pages are UTF-8 whatever the report's encoding, so every letter stays right.
 class PageTemplate {
   public:
-    // Reads a frame; `name` (its file) is for messages. A frame without {{report}}, or
-    // with a place of another name, throws ReportError naming the file and the line.
+    // Reads a frame (UTF-8); `name` (its file) is for messages. Throws ReportError naming
+    // the file and the line for a frame without {{report}}, a place of another name, or a
+    // place where escaping cannot keep a report's text from acting as markup: inside a
+    // tag but outside a quoted attribute value, in an attribute value without quotes,
+    // inside <script>, <style>, <svg> or <math>, in an event-handler or style attribute,
+    // in an attribute a browser follows or loads (href, src and the like), or in the
+    // content of a <meta http-equiv>. A place in text or in a quoted value is escaped for
+    // where it stands.
     static PageTemplate parse(std::string_view text, const std::string& name);
-    // Reads the frame in a file. Throws EFOpenError, or as parse does.
+    // Reads the frame in a file as a report is read: a byte-order mark says its encoding,
+    // else it is UTF-8 when valid, else Windows-1252. Throws EFOpenError with the system's
+    // reason, ReportError for a file larger than kFrameLimit, or as parse does.
     static PageTemplate fromFile(const std::string& path);
     // HTML5 for phones and today's browsers: UTF-8 declared once, a viewport, the report
-    // in a block that scrolls sideways by itself, readable in dark mode too.
+    // in a block that scrolls sideways by itself, readable in dark mode too, and a Find
+    // field (with script) that shows only the lines holding the text typed, below page
+    // 1's heading, and keeps the text in the address as #find=TEXT.
     static const PageTemplate& modern();
 
-    // The page of the report under a title (UTF-8, escaped here).
-    std::string fill(const LineList& report, std::string_view title) const;
-    // The same page, written piece by piece.
-    void write(const LineList& report, std::string_view title, const PageOutput& out) const;
+    // Writes the page of the report under a title (UTF-8, escaped here) piece by piece.
+    // `firstHeading`: the lines where page 1 prints its heading, which the modern page's
+    // Find keeps in view.
+    void write(const LineList& report, std::string_view title, std::optional<LineSpan> firstHeading,
+               const PageOutput& out) const;
 
     // The frame with `html` added just before its last </body> (any letter case), or at
     // its end when it has none.
     PageTemplate withBeforeBodyEnd(std::string_view html) const;
 
   private:
-    enum class Place { Text, Title, Report, Charset };
+    static PageTemplate parse(std::string_view text, const std::string& name, bool ours);
+
+    enum class Place { Text, Title, Report, Charset, HeadingLines };
     struct Piece {
         Place place;
         std::string text;
+        bool inAttribute; // in a quoted attribute value, where quotes are escaped too
     };
     std::vector<Piece> pieces_;
 };
 
-// Puts a template's frame around the report in place; the text becomes the page's.
-void WrapPage(LineList& report, const PageTemplate& frame, std::string_view title);
+// What a page is made with besides the report: the one choice of frame and title that the
+// window and rpt2html both make.
+struct PageSettings {
+    // None gives the classic page.
+    const PageTemplate* frame = nullptr;
+    // The title given; without one, PageTitle's from the heading.
+    std::optional<std::string> title;
+    // The heading marked or removed, when there is one.
+    const LineList* heading = nullptr;
+    // Where page 1 prints the heading, when known; else the heading's first copy in the
+    // report is taken.
+    std::optional<LineSpan> firstHeading;
+};
+
+// Writes the report's page to `out` as it is made, leaving the report as it is. Returns
+// the page's title: its frame's, or for the classic page (whose own title never changes)
+// the one a frame would have been given.
+std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out);
 
 // A page's own title: the heading's first line that is not blank, trimmed, or else the
 // report's; in UTF-8. Both are in the report's encoding.

@@ -9,6 +9,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/PageModel.h"
 
 #include <QAction>
 #include <QFile>
@@ -130,8 +131,7 @@ inline std::string corePage(const std::string& reportBytes, const std::string& h
     for (int i = 0; i < runs; ++i) {
         report::DeleteHeaders(r, h);
     }
-    report::WrapPage(r);
-    return r.text();
+    return classicPageModel(r);
 }
 
 struct Snapshot {

@@ -34,6 +34,9 @@
 #include <QtTest>
 
 #include <optional>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <string>
 
 class WindowTest : public WindowSuite {
@@ -308,13 +311,25 @@ class WindowTest : public WindowSuite {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << "missing"
-                                      << "Cannot open file %path.";
-        QTest::newRow("over capacity") << "large"
-                                       << "Text exceeds memo capacity.";
+                                      << "Cannot open file %path: No such file or directory.";
+        QTest::newRow("over capacity")
+            << "large"
+            << "%path: Text exceeds memo capacity: the limit is 4096 bytes.";
         QTest::newRow("a folder") << "folder"
-                                  << "Cannot open file %path.";
-        QTest::newRow("gone after choosing") << "vanishes"
-                                             << "Cannot open file %path.";
+                                  << "Cannot open file %path: Is a directory.";
+        QTest::newRow("gone after choosing")
+            << "vanishes"
+            << "Cannot open file %path: No such file or directory.";
+#ifdef Q_OS_UNIX
+        // Neither may hold the window: a pipe waits for a writer that never comes, a
+        // device like /dev/zero never ends.
+        QTest::newRow("named pipe")
+            << "pipe"
+            << "Cannot open file %path: a named pipe: reading it waits for another program.";
+        QTest::newRow("device") << "device"
+                                << "Cannot open file %path: not a regular file: reading it "
+                                   "may wait or never end.";
+#endif
     }
 
     void failedOpenLosesNothing() {
@@ -335,6 +350,11 @@ class WindowTest : public WindowSuite {
         } else if (kind == "vanishes") {
             bad = writeReport("gone.rpt", makeReport(2, 20));
             w.afterChoosing = [bad] { QFile::remove(bad); };
+        } else if (kind == "pipe") {
+            bad = path("pipe.rpt");
+            QVERIFY(::mkfifo(QFile::encodeName(bad).constData(), 0600) == 0);
+        } else if (kind == "device") {
+            bad = QStringLiteral("/dev/zero");
         }
         w.setTextCapacity(4096);
         w.answers = {bad};
@@ -357,7 +377,8 @@ class WindowTest : public WindowSuite {
         const QString unwritable = path("missing-folder/keep.html");
         w.answers = {unwritable};
         w.trigger("saveAs");
-        QCOMPARE(w.errors, QStringList{"Cannot create file " + unwritable + "."});
+        QCOMPARE(w.errors,
+                 QStringList{"Cannot create file " + unwritable + ": No such file or directory."});
         QVERIFY(Snapshot(w) == before);
 
         w.answers = {path("keep.html")};
@@ -371,13 +392,13 @@ class WindowTest : public WindowSuite {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing folder") << "missing"
-                                        << "Cannot create file %page.";
+                                        << "Cannot create file %page: No such file or directory.";
         QTest::newRow("a folder") << "folder"
-                                  << "Cannot create file %page.";
+                                  << "Cannot create file %page: Is a directory.";
         QTest::newRow("the report itself") << "report"
                                            << "The page cannot replace the report %page.";
         QTest::newRow("write stops short") << "short"
-                                           << "Stream write error.";
+                                           << "%page: Stream write error: File too large.";
     }
 
     void saveFaultsLoseNothing() {
@@ -454,7 +475,8 @@ class WindowTest : public WindowSuite {
         const Snapshot before(other);
         const QString missing = path("none.rpt");
         open(other, missing);
-        QCOMPARE(other.errors, QStringList{"Cannot open file " + missing + "."});
+        QCOMPARE(other.errors,
+                 QStringList{"Cannot open file " + missing + ": No such file or directory."});
         QVERIFY(Snapshot(other) == before);
     }
 
@@ -755,9 +777,9 @@ class WindowTest : public WindowSuite {
 
         w.answers = {path("crete.html")};
         w.trigger("saveAs");
-        report::WrapPage(expected);
-        QCOMPARE(readBytes(path("crete.html")), expected.text());
-        QVERIFY(expected.text().find("CR&#202;TES") != std::string::npos);
+        const std::string page = classicPageModel(expected);
+        QCOMPARE(readBytes(path("crete.html")), page);
+        QVERIFY(page.find("CR&#202;TES") != std::string::npos);
     }
 
     // A character typed into a UTF-8 report's header area is its UTF-8 bytes.
@@ -814,9 +836,11 @@ class WindowTest : public WindowSuite {
         w.trigger("saveAs");
         report::LineList expected(report::normalizeBreaks(bytes));
         report::DeleteHeaders(expected, report::LineList(kHeading));
-        report::WrapPage(expected, report::PageTemplate::modern(), "HARBOR LIGHTS 10K");
-        QCOMPARE(readBytes(path("phones.html")), expected.text());
-        QVERIFY(expected.text().find("Ren\xC3\xA9") != std::string::npos);
+        // Page 1 prints the heading first, and Find keeps those lines in view.
+        const std::string page = framedPage(report::PageTemplate::modern(), expected,
+                                            "HARBOR LIGHTS 10K", report::LineSpan{0, 3});
+        QCOMPARE(readBytes(path("phones.html")), page);
+        QVERIFY(page.find("Ren\xC3\xA9") != std::string::npos);
         QVERIFY(w.errors.isEmpty());
     }
 

@@ -129,6 +129,42 @@ TEST(Rpt2htmlBatch, TwoReportsNeverShareAPage) {
     }
 }
 
+TEST(Rpt2htmlBatch, NoPageReplacesAReportOfTheRun) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> reports;
+        std::vector<std::string> errors;
+    };
+    const std::string mine = "rpt2html: the page a/y.html is the report itself; choose another "
+                             "with -o";
+    const std::string other =
+        "rpt2html: the page a/y.html is a report of this run; a/y.rpt not converted";
+    const std::vector<Case> cases = {
+        {"the report first", {"a/y.rpt", "a/y.html", "a/z.rpt"}, {mine, other}},
+        {"the page's own report first", {"a/y.html", "a/y.rpt", "a/z.rpt"}, {mine, other}},
+        {"the report under another name", {"a/y.rpt", "a/link", "a/z.rpt"}, {other}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.path() / "a");
+        dir.write("a/y.rpt", "report\r\n");
+        dir.write("a/y.html", "other report\r\n");
+        dir.write("a/z.rpt", "z\r\n");
+        std::filesystem::create_hard_link(dir.file("a/y.html"), dir.file("a/link"));
+        std::vector<std::string> args = {"-f", "-j", "1"};
+        args.insert(args.end(), c.reports.begin(), c.reports.end());
+        const auto r = runIn(dir.path(), args);
+        EXPECT_EQ(r.status, 1) << c.what;
+        std::multiset<std::string> expected(c.errors.begin(), c.errors.end());
+        expected.insert("rpt2html: " + std::to_string(3 - c.errors.size()) + " page" +
+                        (c.errors.size() == 2 ? "" : "s") + " written, " +
+                        std::to_string(c.errors.size()) + " failed");
+        EXPECT_EQ(linesOf(r.err), expected) << c.what;
+        EXPECT_EQ(readFile(dir.file("a/y.html")), "other report\r\n") << c.what;
+        EXPECT_EQ(readFile(dir.file("a/z.html")), pageOf("z\r\n")) << c.what;
+    }
+}
+
 TEST(Rpt2htmlBatch, FolderTakesThePagesUnderTheirOwnNames) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "season.2026");

@@ -42,9 +42,7 @@ std::string crlf(const std::string& lf) {
 }
 
 std::string utf8Page(const std::string& text) {
-    report::LineList page(crlf(text), report::Encoding::Utf8);
-    report::WrapPage(page);
-    return page.text();
+    return classicPageModel(report::LineList(crlf(text), report::Encoding::Utf8));
 }
 
 // UTF-8 to UTF-16 for the characters these tests use (all below U+10000).

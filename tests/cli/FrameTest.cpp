@@ -2,6 +2,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 
+#include "support/PageModel.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,9 @@ std::string twoPages() {
 }
 
 std::string framed(const report::PageTemplate& frame, const std::string& text,
-                   const std::string& title) {
-    report::LineList page(text);
-    report::WrapPage(page, frame, title);
-    return page.text();
+                   const std::string& title,
+                   std::optional<report::LineSpan> firstHeading = std::nullopt) {
+    return framedPage(frame, report::LineList(text), title, firstHeading);
 }
 
 // The text without the later copy of `lines` (part of the heading).
@@ -55,7 +55,8 @@ TEST(Rpt2htmlFrame, TheFrameAndTitleOfThePage) {
         {{"--frame", "classic"}, pageOf(twoPages())},
         {{"--frame", "modern"}, framed(modern, twoPages(), "HARBOUR 5K & FUN RUN")},
         {{"--frame", "modern", "--header-lines", "2-3"},
-         framed(modern, withoutCopy(twoPages(), "Place Name\r\n===== ====\r\n"), "Place Name")},
+         framed(modern, withoutCopy(twoPages(), "Place Name\r\n===== ====\r\n"), "Place Name",
+                report::LineSpan{1, 2})},
         {{"--frame", "modern", "--title", "Harbour <5K>"},
          framed(modern, twoPages(), "Harbour <5K>")},
         {{"--frame", kFrameExample}, framed(example, twoPages(), "HARBOUR 5K & FUN RUN")},
@@ -80,6 +81,9 @@ TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
     const std::string noReport = dir.write("no-report.html", "<html>\n{{title}}\n</html>\n");
     const std::string unknown = dir.write("unknown.html", "<html>\n\n<p>{{date}}</p>{{report}}\n");
     const std::string missing = dir.file("missing.html");
+    const std::string oneLine = dir.write("one-line.html", "<html>{{title}}</html>\n");
+    const std::string script = dir.write(
+        "script.html", "<html>\n<script>\nlet title = '{{title}}';\n</script>\n{{report}}");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -88,13 +92,29 @@ TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
     const std::vector<Case> cases = {
         {{"--frame", noReport, rpt},
          1,
-         "rpt2html: " + noReport + ":4: the page frame ends without a {{report}} place\n"},
+         "rpt2html: " + noReport + ":3: the page frame ends without a {{report}} place\n"},
         {{"--frame", unknown, rpt},
          1,
          "rpt2html: " + unknown +
              ":3: unknown place {{date}} in the page frame (known: {{title}}, {{report}}, "
              "{{charset}})\n"},
-        {{"--frame", missing, rpt}, 1, "rpt2html: Cannot open file " + missing + "\n"},
+        {{"--frame", oneLine, rpt},
+         1,
+         "rpt2html: " + oneLine + ":1: the page frame ends without a {{report}} place\n"},
+        {{"--frame", script, rpt},
+         1,
+         "rpt2html: " + script +
+             ":3: {{title}} cannot stand inside <script> in the page frame: no escaping makes a "
+             "report's text safe there\n"},
+        {{"--frame", missing, rpt},
+         1,
+         "rpt2html: Cannot open file " + missing + ": No such file or directory\n"},
+        {{"--frame", dir.path().string(), rpt},
+         1,
+         "rpt2html: Cannot open file " + dir.path().string() + ": Is a directory\n"},
+        {{"--frame", "/dev/zero", rpt},
+         1,
+         "rpt2html: /dev/zero: the page frame is larger than 1 MiB, the most a frame may be\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kTool};

@@ -144,6 +144,21 @@ TEST(Rpt2html, ErrorsNameTheFileAndGiveTheReason) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
 }
 
+TEST(Rpt2html, NeverReplacesTheReportOnStandardInput) {
+    TempDir dir;
+    const std::string rpt = dir.write("s.rpt", "x\r\n");
+    const std::string link = dir.file("link.rpt");
+    std::filesystem::create_hard_link(rpt, link);
+    for (const std::string& page : {rpt, link}) {
+        const auto r =
+            run({"/bin/sh", "-c", "exec \"$0\" -f -o \"$1\" - < \"$2\"", kTool, page, rpt});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rpt2html: the page " + page +
+                             " is the report on standard input; choose another with -o\n");
+        EXPECT_EQ(readFile(rpt), "x\r\n");
+    }
+}
+
 TEST(Rpt2html, TooLargeATextGivesTheLimit) {
     TempDir dir;
     const std::string big = dir.write("big.rpt", std::string((std::size_t{128} << 20) + 1, 'x'));
@@ -257,6 +272,7 @@ TEST(Rpt2html, UsageHelpAndVersion) {
         {{"--header-lines", "5-2", "r.rpt"}, 2},
         {{"--header-lines", "1-2", "--header-file", "h", "r.rpt"}, 2},
         {{"--bogus", "r.rpt"}, 2},
+        {{"-o", "", "r.rpt"}, 2}, // not beside the report, as an empty name once did
         {{"--help"}, 0},
         {{"--version"}, 0},
     };

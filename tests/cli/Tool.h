@@ -2,6 +2,7 @@
 
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/PageModel.h"
 #include "support/Run.h"
 
 #include <string>
@@ -10,7 +11,5 @@ inline const std::string kTool = RPT2HTML_PATH;
 
 // The page the core writes for a report's text: what rpt2html must write too.
 inline std::string pageOf(const std::string& reportText) {
-    report::LineList page(reportText);
-    report::WrapPage(page);
-    return page.text();
+    return classicPageModel(report::LineList(reportText));
 }

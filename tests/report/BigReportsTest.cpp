@@ -2,6 +2,7 @@
 #include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/PageModel.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,10 @@ TEST(BigReports, LoadAndConvertWhole) {
         }
         EXPECT_LE(rep.line(0).size(), LineList::kReadLimit);
         report::DeleteHeaders(rep, LineList("RESULTS\r\n"));
-        report::WrapPage(rep);
-        rep.saveToFile(dir.file("big.html"));
-        EXPECT_EQ(readFile(dir.file("big.html")).size(), rep.text().size()) << c.name;
+        report::writeFileAtomically(dir.file("big.html"), [&rep](report::BlockWriter& out) {
+            report::WritePage(rep, report::PageSettings{}, out);
+        });
+        EXPECT_EQ(readFile(dir.file("big.html")), classicPageModel(rep)) << c.name;
     }
 }
 

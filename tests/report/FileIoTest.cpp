@@ -46,7 +46,7 @@ TEST(Save, NewPageGetsThePlainCreateMode) {
     for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
         UmaskGuard guard(mask);
         TempDir dir;
-        LineList("page\r\n").saveToFile(dir.file("p.html"));
+        report::writeFileAtomically(dir.file("p.html"), "page\r\n");
         EXPECT_EQ(modeOf(dir.file("p.html")), 0666 & ~mask);
         EXPECT_EQ(readFile(dir.file("p.html")), "page\r\n");
         EXPECT_EQ(entriesIn(dir), 1u) << "a temporary file was left behind";
@@ -57,12 +57,12 @@ TEST(Save, ReplacedPageKeepsItsModeAndLinksStayLinks) {
     TempDir dir;
     const std::string page = dir.write("p.html", "old");
     ::chmod(page.c_str(), 0640);
-    LineList("new").saveToFile(page);
+    report::writeFileAtomically(page, "new");
     EXPECT_EQ(readFile(page), "new");
     EXPECT_EQ(modeOf(page), 0640u);
 
     std::filesystem::create_symlink("p.html", dir.file("link.html"));
-    LineList("through").saveToFile(dir.file("link.html"));
+    report::writeFileAtomically(dir.file("link.html"), "through");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.html")));
     EXPECT_EQ(readFile(page), "through");
 }
@@ -84,7 +84,7 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
     };
     for (const auto& c : uncreatable) {
         try {
-            LineList("x").saveToFile(c.target);
+            report::writeFileAtomically(c.target, "x");
             FAIL() << "no error for " << c.target;
         } catch (const report::EFCreateError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.target);
@@ -97,7 +97,7 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
         }
     }
     try {
-        LineList("x").saveToFile(existing, false);
+        report::writeFileAtomically(existing, "x", false);
         FAIL() << "an existing page was replaced";
     } catch (const report::EFCreateError& e) {
         EXPECT_EQ(e.error(), EEXIST);
@@ -122,9 +122,9 @@ TEST(Save, AKilledSaveLeavesNothingBehind) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const LineList big(std::string(32 << 20, 'x'));
+            const std::string big(32 << 20, 'x');
             for (;;) {
-                big.saveToFile(page);
+                report::writeFileAtomically(page, big);
             }
         }
         ::usleep(static_cast<useconds_t>(100000 + attempt * 37000)); // mid-write, most likely
@@ -166,7 +166,7 @@ TEST(Save, FollowsALinkOnlyWhereThatIsSafe) {
         ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         try {
-            LineList("page").saveToFile(link);
+            report::writeFileAtomically(link, "page");
             EXPECT_TRUE(c.followed) << c.name;
             EXPECT_EQ(readFile(target), "page") << c.name;
         } catch (const report::EFCreateError& e) {
@@ -249,7 +249,7 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
     int error = 0;
     try {
         const FileSizeLimit limit(4096);
-        LineList(std::string(100000, 'x')).saveToFile(page);
+        report::writeFileAtomically(page, std::string(100000, 'x'));
     } catch (const report::EWriteError& e) {
         threw = true;
         message = e.what();
@@ -266,7 +266,7 @@ TEST(Save, WritingToAFullDeviceIsAWriteError) {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     try {
-        LineList("x\r\n").writeToFd(fd, "standard output");
+        report::writeAll(fd, "x\r\n", "standard output");
         ADD_FAILURE() << "no error";
     } catch (const report::EWriteError& e) {
         EXPECT_EQ(e.path(), "standard output");

@@ -1,9 +1,11 @@
 #include "report/LineList.h"
 #include "report/Errors.h"
+#include "report/FileIo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 using report::LineList;
@@ -108,18 +110,31 @@ TEST(LineList, RemoveTakesTheLineAndItsBreak) {
     EXPECT_EQ(l.count(), 1u);
 }
 
-TEST(LineList, RemoveBlocksMatchesRemovingLineByLine) {
+TEST(LineList, RemoveLinesMatchesRemovingLineByLine) {
     const std::string text = "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7";
+    const std::vector<std::pair<std::size_t, std::size_t>> spans = {{1, 2}, {4, 1}, {6, 2}};
     LineList fast(text);
-    fast.removeBlocks({1, 4, 6}, 2);
+    std::size_t next = 0;
+    std::vector<std::string> taken;
+    fast.removeLines(
+        [&](std::size_t& first, std::size_t& count) {
+            if (next == spans.size()) {
+                return false;
+            }
+            std::tie(first, count) = spans[next++];
+            return true;
+        },
+        [&](std::size_t, std::size_t, std::string_view bytes) { taken.emplace_back(bytes); });
     LineList slow(text);
-    for (std::size_t first : {6, 4, 1}) {
-        slow.remove(first + 1);
-        slow.remove(first);
+    for (auto s = spans.rbegin(); s != spans.rend(); ++s) {
+        for (std::size_t k = s->second; k-- > 0;) {
+            slow.remove(s->first + k);
+        }
     }
     EXPECT_EQ(fast.text(), slow.text());
-    EXPECT_EQ(fast.text(), "0\r\n3\r\n");
+    EXPECT_EQ(fast.text(), "0\r\n3\r\n5\r\n");
     EXPECT_EQ(linesOf(fast), linesOf(slow));
+    EXPECT_EQ(taken, (std::vector<std::string>{"1\r\n2\r\n", "4\r\n", "6\r\n7"}));
 }
 
 TEST(LineList, LoadingMakesEveryBreakCrLf) {
@@ -174,7 +189,7 @@ TEST(LineList, LoadThenSaveGivesBackACrLfFileByteForByte) {
     TempDir dir;
     LineList l;
     l.loadFromFile(dir.write("in.rpt", bytes));
-    l.saveToFile(dir.file("out.html"));
+    report::writeFileAtomically(dir.file("out.html"), l.text());
     EXPECT_EQ(readFile(dir.file("out.html")), bytes);
 }
 

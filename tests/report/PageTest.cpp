@@ -1,6 +1,7 @@
 #include "report/Page.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
+#include "support/PageModel.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
 
@@ -8,7 +9,6 @@
 
 using report::DefaultPageName;
 using report::LineList;
-using report::WrapPage;
 
 namespace {
 
@@ -48,16 +48,44 @@ std::string closingEachPrecededByBreak() {
 }
 
 std::string savedPage(const std::string& reportText) {
-    LineList page(reportText);
-    WrapPage(page);
     TempDir dir;
-    page.saveToFile(dir.file("p.html"));
+    const LineList report(reportText);
+    report::writeFileAtomically(dir.file("p.html"), [&report](report::BlockWriter& out) {
+        report::WritePage(report, report::PageSettings{}, out);
+    });
     return readFile(dir.file("p.html"));
+}
+
+// n replacement characters, U+FFFD, in UTF-8.
+std::string replacements(std::size_t n) {
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k) {
+        s += "\xEF\xBF\xBD";
+    }
+    return s;
+}
+
+// UTF-8 text below U+10000 as UTF-16 with its byte-order mark.
+std::string utf16(std::string_view utf8, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const report::Utf8Char c = report::decodeUtf8(utf8.substr(i));
+        const char high = static_cast<char>(c.ch >> 8);
+        const char low = static_cast<char>(c.ch & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+        i += c.length;
+    }
+    return out;
+}
+
+// A frame's text with its places for the title and the report.
+report::PageTemplate frameOf(const std::string& text) {
+    return report::PageTemplate::parse(text, "f.html");
 }
 
 } // namespace
 
-TEST(WrapPage, FramesTheReportByteForByte) {
+TEST(WritePage, FramesTheReportByteForByte) {
     struct Case {
         std::string report;
         std::string page;
@@ -71,35 +99,18 @@ TEST(WrapPage, FramesTheReportByteForByte) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(savedPage(c.report), c.page) << testing::PrintToString(c.report);
+        EXPECT_EQ(classicPageModel(LineList(c.report)), c.page) << "the model agrees";
     }
-    LineList empty;
-    WrapPage(empty);
-    EXPECT_EQ(empty.count(), 21u);
+    EXPECT_EQ(LineList(savedPage("")).count(), 21u);
 }
 
-TEST(WrapPage, GivesTheSameTextAsInsertingAndAppendingTheFrame) {
-    for (const std::string report : {"", "A", "A\r\n", "A\r\nB", "\r\n\r\n"}) {
-        LineList byHand(report);
-        for (std::size_t j = 0; j < report::kPageOpening.size(); ++j) {
-            byHand.insert(j, report::kPageOpening[j]);
-        }
-        for (const auto line : report::kPageClosing) {
-            byHand.append(line);
-        }
-        LineList wrapped(report);
-        WrapPage(wrapped);
-        EXPECT_EQ(wrapped.text(), byHand.text()) << testing::PrintToString(report);
-    }
-}
-
-TEST(WrapPage, EscapesMarkupInTheReportOnly) {
-    LineList page("<b>Bob & \"Ann\"</b> &copy; > 5'\r\n");
-    WrapPage(page);
+TEST(WritePage, EscapesMarkupInTheReportOnly) {
     const std::string body = "&lt;b&gt;Bob &amp; \"Ann\"&lt;/b&gt; &amp;copy; &gt; 5'\r\n";
-    EXPECT_EQ(page.text(), kOpening + body + closingEachFollowedByBreak());
+    EXPECT_EQ(classicPage(LineList("<b>Bob & \"Ann\"</b> &copy; > 5'\r\n")),
+              kOpening + body + closingEachFollowedByBreak());
 }
 
-TEST(WrapPage, AUtf8ReportsLettersBecomeCharacterReferences) {
+TEST(WritePage, AUtf8ReportsLettersBecomeCharacterReferences) {
     struct Case {
         std::string report;
         report::Encoding encoding;
@@ -118,6 +129,13 @@ TEST(WrapPage, AUtf8ReportsLettersBecomeCharacterReferences) {
         {"\xE2\x82"
          "x",
          report::Encoding::Utf8, "&#65533;&#65533;x"},
+        // The C1 controls, whose references browsers show as Windows-1252's letters, and
+        // the noncharacters, which make a page invalid, show as U+FFFD; their neighbours
+        // stay.
+        {"\xC2\x80\xC2\x93\xC2\x9F\xC2\xA0 \x7F \xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD "
+         "\xEF\xB7\x90\xF4\x8F\xBF\xBF\xEF\xBF\xBC",
+         report::Encoding::Utf8,
+         "&#65533;&#65533;&#65533;&#160; \x7F &#65533;&#65533;&#65533; &#65533;&#65533;&#65532;"},
         // A Windows-1252 report's bytes go in as they are.
         {"Montr\xC3\xA9"
          "al O\x92"
@@ -128,29 +146,19 @@ TEST(WrapPage, AUtf8ReportsLettersBecomeCharacterReferences) {
          "Brien &amp;"},
     };
     for (const auto& c : cases) {
-        LineList page(c.report + "\r\n", c.encoding);
-        WrapPage(page);
-        EXPECT_EQ(page.text(), kOpening + c.body + "\r\n" + closingEachFollowedByBreak())
+        EXPECT_EQ(classicPage(LineList(c.report + "\r\n", c.encoding)),
+                  kOpening + c.body + "\r\n" + closingEachFollowedByBreak())
             << testing::PrintToString(c.report);
         EXPECT_EQ(report::escapeHtml(c.report, c.encoding), c.body);
     }
-    LineList noBreak("\xC3\xA9", report::Encoding::Utf8);
-    WrapPage(noBreak);
-    EXPECT_EQ(noBreak.text(), kOpening + "&#233;" + closingEachPrecededByBreak());
-}
-
-TEST(WrapPage, WrappingTwicePutsTwoFrames) {
-    LineList page("A\r\n");
-    WrapPage(page);
-    WrapPage(page);
-    EXPECT_EQ(page.count(), 1u + 2 * 21);
-    EXPECT_EQ(page.line(14),
-              "&lt;!doctype html public \"-//w3c//dtd html 4.0 transitional//en\"&gt;");
+    EXPECT_EQ(classicPage(LineList("\xC3\xA9", report::Encoding::Utf8)),
+              kOpening + "&#233;" + closingEachPrecededByBreak());
 }
 
 TEST(PageTemplate, FillsItsPlacesAndWritesTheRestAsItStands) {
-    const auto frame = report::PageTemplate::parse(
-        "<t a=\"{{title}}\">{{ title }}</t>\n{{charset}}\r\n{{report}}{{report}}{x}{", "f");
+    const auto frame =
+        frameOf("<t a=\"{{title}}\" b='{{report}}'>{{ title }}</t>\n{{charset}}\r\n{{report}}"
+                "{{report}}{x}{");
     struct Case {
         std::string report;
         report::Encoding encoding;
@@ -159,20 +167,26 @@ TEST(PageTemplate, FillsItsPlacesAndWritesTheRestAsItStands) {
     };
     const std::vector<Case> cases = {
         {"a < b & c\r\n", report::Encoding::Windows1252, "T",
-         "<t a=\"T\">T</t>\nutf-8\r\na &lt; b &amp; c\r\na &lt; b &amp; c\r\n{x}{"},
-        // A Windows-1252 report's letters are written as UTF-8.
-        {"Ren\xE9 O\x92", report::Encoding::Windows1252, "\"Q\" & <R>",
-         "<t a=\"&quot;Q&quot; &amp; &lt;R&gt;\">&quot;Q&quot; &amp; &lt;R&gt;</t>\nutf-8\r\n"
-         "Ren\xC3\xA9 O\xE2\x80\x99Ren\xC3\xA9 O\xE2\x80\x99{x}{"},
-        // A UTF-8 report's stay; a byte that is not UTF-8 becomes U+FFFD.
-        {"Z\xC3\xBCrich \xFF", report::Encoding::Utf8, "",
-         "<t a=\"\"></t>\nutf-8\r\nZ\xC3\xBCrich \xEF\xBF\xBDZ\xC3\xBCrich \xEF\xBF\xBD{x}{"},
+         "<t a=\"T\" b='a &lt; b &amp; c\r\n'>T</t>\nutf-8\r\na &lt; b &amp; c\r\na &lt; b &amp; "
+         "c\r\n{x}{"},
+        // A Windows-1252 report's letters are written as UTF-8; both quotes are escaped
+        // in an attribute, and in the title wherever it stands.
+        {"Ren\xE9 O'Dune \"Q\"", report::Encoding::Windows1252, "\"Q\" & <R> O'D",
+         "<t a=\"&quot;Q&quot; &amp; &lt;R&gt; O&#39;D\" b='Ren\xC3\xA9 O&#39;Dune &quot;Q&quot;'>"
+         "&quot;Q&quot; &amp; &lt;R&gt; O&#39;D</t>\nutf-8\r\n"
+         "Ren\xC3\xA9 O'Dune \"Q\"Ren\xC3\xA9 O'Dune \"Q\"{x}{"},
+        // A UTF-8 report's stay; a byte that is not UTF-8, a C1 control and a
+        // noncharacter become U+FFFD.
+        {"Z\xC3\xBCrich \xFF\xC2\x85\xEF\xBF\xBF", report::Encoding::Utf8, "",
+         "<t a=\"\" b='Z\xC3\xBCrich \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD'></t>\nutf-8\r\n"
+         "Z\xC3\xBCrich \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDZ\xC3\xBCrich "
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD{x}{"},
+        // Windows-1252's five unassigned bytes have no letter.
+        {"\x81\x8D\x8F\x90\x9D", report::Encoding::Windows1252, "",
+         "<t a=\"\" b='" + replacements(5) + "'></t>\nutf-8\r\n" + replacements(10) + "{x}{"},
     };
     for (const auto& c : cases) {
-        LineList page(c.report, c.encoding);
-        WrapPage(page, frame, c.title);
-        EXPECT_EQ(page.text(), c.page) << c.report;
-        EXPECT_EQ(page.encoding(), report::Encoding::Utf8);
+        EXPECT_EQ(framedPage(frame, LineList(c.report, c.encoding), c.title), c.page) << c.report;
     }
 }
 
@@ -184,8 +198,15 @@ TEST(PageTemplate, AFaultyFrameNamesItsFileAndLine) {
         {"{{report}}\n\nx {{ \n}}", "f.html:3: a {{ without }} on its line in the page frame"},
         {"{{report}} {{}}", "f.html:1: unknown place {{}} in the page frame (known: {{title}}, "
                             "{{report}}, {{charset}})"},
+        {"{{report}} {{heading-lines}}",
+         "f.html:1: unknown place {{heading-lines}} in the page frame (known: {{title}}, "
+         "{{report}}, {{charset}})"},
+        // The line of a frame without {{report}} is its last, not the empty one after it.
         {"<html>\n{{title}}\n</html>\n",
-         "f.html:4: the page frame ends without a {{report}} place"},
+         "f.html:3: the page frame ends without a {{report}} place"},
+        {"<html>{{title}}</html>\n", "f.html:1: the page frame ends without a {{report}} place"},
+        {"<html>{{title}}</html>\r\n", "f.html:1: the page frame ends without a {{report}} place"},
+        {"<html>\n\n", "f.html:2: the page frame ends without a {{report}} place"},
         {"", "f.html:1: the page frame ends without a {{report}} place"},
     };
     for (const auto& [text, message] : cases) {
@@ -196,18 +217,130 @@ TEST(PageTemplate, AFaultyFrameNamesItsFileAndLine) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+}
+
+TEST(PageTemplate, RefusesAPlaceWhereNoEscapingMakesItSafe) {
+    const std::string unsafe = " in the page frame: no escaping makes a report's text safe there";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"<p>\n<div data-x={{title}}>{{report}}", "2: {{title}} cannot stand in an attribute "
+                                                  "value without quotes"},
+        {"<div data-x=a{{report}}>", "1: {{report}} cannot stand in an attribute value without "
+                                     "quotes"},
+        {"<div {{title}}>{{report}}", "1: {{title}} cannot stand inside a tag, outside an "
+                                      "attribute value"},
+        {"<div a=\"x\"{{title}}>{{report}}", "1: {{title}} cannot stand inside a tag, outside an "
+                                             "attribute value"},
+        {"<{{title}}>{{report}}", "1: {{title}} cannot stand inside a tag's name"},
+        {"</{{title}}>{{report}}", "1: {{title}} cannot stand inside a tag's name"},
+        {"{{report}}\n<script>\nvar t = \"{{title}}\";\n</script>",
+         "3: {{title}} cannot stand inside <script>"},
+        {"<SCRIPT type=module>{{title}}</SCRIPT>{{report}}",
+         "1: {{title}} cannot stand inside <script>"},
+        {"<style>h1::after { content: \"{{title}}\" }</style>{{report}}",
+         "1: {{title}} cannot stand inside <style>"},
+        {"<title></{{title}}></title>{{report}}", "1: {{title}} cannot stand inside a tag's name"},
+        {"<img alt=\"\" onerror=\"f('{{title}}')\">{{report}}",
+         "1: {{title}} cannot stand in the event-handler attribute onerror"},
+        {"<p style='color: {{title}}'>{{report}}", "1: {{title}} cannot stand in the style "
+                                                   "attribute"},
+        {"<a HREF=\"{{title}}\">{{report}}</a>",
+         "1: {{title}} cannot stand in the attribute href, which a browser follows or runs"},
+        {"<iframe srcdoc=\"{{report}}\"></iframe>",
+         "1: {{report}} cannot stand in the attribute srcdoc, which a browser follows or runs"},
+        {"<svg><text>{{title}}</text></svg>{{report}}", "1: {{title}} cannot stand inside <svg>"},
+        {"<math><mi>{{title}}</mi></math>{{report}}", "1: {{title}} cannot stand inside <math>"},
+        {"<meta content=\"0; url={{title}}\" http-equiv=\"refresh\">{{report}}",
+         "1: {{title}} cannot stand in the content of a <meta http-equiv>"},
+    };
+    for (const auto& [text, message] : refused) {
+        try {
+            report::PageTemplate::parse(text, "f.html");
+            ADD_FAILURE() << "no error: " << text;
+        } catch (const report::ReportError& e) {
+            const std::string expected = "f.html:" + message +
+                                         (message.find("<meta") != std::string::npos
+                                              ? " in the page frame: no escaping makes a "
+                                                "report's text safe there"
+                                              : unsafe);
+            EXPECT_EQ(std::string(e.what()), expected) << text;
+        }
+    }
+    // Text and quoted values of every other kind take a place, escaped for where it stands.
+    const std::string attack = "x' onerror='alert(1)\" onload=\"alert(2)<script>&amp;";
+    const std::string inText = "x' onerror='alert(1)\" onload=\"alert(2)&lt;script&gt;&amp;amp;";
+    const std::string inValue = "x&#39; onerror=&#39;alert(1)&quot; onload=&quot;alert(2)"
+                                "&lt;script&gt;&amp;amp;";
+    const std::vector<std::pair<std::string, std::string>> accepted = {
+        {"<img alt='{{title}}'>{{report}}", "<img alt='" + inValue + "'>" + inText},
+        {"<p title=\"{{report}}\" class=x>", "<p title=\"" + inValue + "\" class=x>"},
+        {"<title>{{title}}</title>{{report}}", "<title>" + inValue + "</title>" + inText},
+        {"<!-- {{report}} -->", "<!-- " + inText + " -->"},
+        {"<textarea>{{report}}</textarea>", "<textarea>" + inText + "</textarea>"},
+        {"<script>var a = \"</scripts>\";</script ><p>{{report}}",
+         "<script>var a = \"</scripts>\";</script ><p>" + inText},
+        {"<svg/><meta name=\"description\" content=\"{{report}}\">",
+         "<svg/><meta name=\"description\" content=\"" + inValue + "\">"},
+        {"<svg></svg><a href=\"#top\" data-href=\"{{report}}\">",
+         "<svg></svg><a href=\"#top\" data-href=\"" + inValue + "\">"},
+    };
+    for (const auto& [text, page] : accepted) {
+        EXPECT_EQ(framedPage(frameOf(text), LineList(attack), attack), page) << text;
+    }
+}
+
+TEST(PageTemplate, ReadsAFrameAsAReportIsRead) {
     TempDir dir;
-    EXPECT_THROW(report::PageTemplate::fromFile(dir.file("missing.html")), report::EFOpenError);
-    const auto frame = report::PageTemplate::fromFile(dir.write("f.html", "[{{report}}]"));
-    EXPECT_EQ(frame.fill(LineList("x"), ""), "[x]");
+    const std::string frame = "<h1>Cr\xC3\xAAtes \xE2\x80\x93 {{title}}</h1>{{report}}";
+    const std::string page = "<h1>Cr\xC3\xAAtes \xE2\x80\x93 T</h1>x";
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"utf-8.html", frame},
+        {"mark.html", "\xEF\xBB\xBF" + frame},
+        {"windows-1252.html", "<h1>Cr\xEAtes \x96 {{title}}</h1>{{report}}"},
+        {"utf-16le.html", utf16(frame, false)},
+        {"utf-16be.html", utf16(frame, true)},
+    };
+    for (const auto& c : cases) {
+        const auto read = report::PageTemplate::fromFile(dir.write(c.name, c.bytes));
+        EXPECT_EQ(framedPage(read, LineList("x"), "T"), page) << c.name;
+    }
+    // Every error names the file and says why.
+    struct Failing {
+        std::string path;
+        std::string message;
+    };
+    const std::string big = dir.write("big.html", std::string(report::kFrameLimit + 1, ' '));
+    const std::vector<Failing> failing = {
+        {dir.file("missing.html"),
+         "Cannot open file " + dir.file("missing.html") + ": No such file or directory"},
+        {dir.path().string(), "Cannot open file " + dir.path().string() + ": Is a directory"},
+        {big, big + ": the page frame is larger than 1 MiB, the most a frame may be"},
+        {"/dev/zero", "/dev/zero: the page frame is larger than 1 MiB, the most a frame may be"},
+    };
+    for (const auto& f : failing) {
+        try {
+            report::PageTemplate::fromFile(f.path);
+            ADD_FAILURE() << "no error: " << f.path;
+        } catch (const report::ReportError& e) {
+            const std::string reason = e.reason();
+            EXPECT_EQ(std::string(e.what()) + (reason.empty() ? "" : ": " + reason), f.message);
+            EXPECT_EQ(e.path(), f.path);
+        }
+    }
+    const std::string fits = std::string(report::kFrameLimit - 10, ' ') + "{{report}}";
+    EXPECT_EQ(
+        framedPage(report::PageTemplate::fromFile(dir.write("fits.html", fits)), LineList("x"), ""),
+        std::string(report::kFrameLimit - 10, ' ') + "x");
 }
 
 TEST(PageTemplate, TheModernPageIsHtml5InUtf8WithItsOwnTitle) {
     LineList rep("\r\n  HARBOUR 5K  \r\nPlace <Name>\r\n", report::Encoding::Windows1252);
     const std::string title = report::PageTitle(LineList(), rep);
     EXPECT_EQ(title, "HARBOUR 5K");
-    WrapPage(rep, report::PageTemplate::modern(), title);
-    const std::string& page = rep.text();
+    const std::string page = framedPage(report::PageTemplate::modern(), rep, title);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n", 0), 0u);
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_EQ(page.find("charset", page.find("charset") + 1), std::string::npos);
@@ -215,8 +348,9 @@ TEST(PageTemplate, TheModernPageIsHtml5InUtf8WithItsOwnTitle) {
               std::string::npos);
     EXPECT_NE(page.find("<title>HARBOUR 5K</title>"), std::string::npos);
     // The parser drops the break right after <pre>, not the report's blank first line.
-    EXPECT_NE(page.find("<pre>\r\n\r\n  HARBOUR 5K  \r\nPlace &lt;Name&gt;\r\n</pre>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<pre data-heading=\"\">\r\n\r\n  HARBOUR 5K  \r\nPlace &lt;Name&gt;\r\n</pre>"),
+        std::string::npos);
     EXPECT_EQ(page.find("<font"), std::string::npos);
 }
 
@@ -260,7 +394,7 @@ TEST(DefaultPageName, ReplacesTheFileNamesExtension) {
     }
 }
 
-TEST(WritePage, WritesPieceByPieceWhatWrappingPutsInPlace) {
+TEST(WritePage, WritesPieceByPieceWhatTheModelPutsTogether) {
     // Markup and letters at every place in and around the sixteen-byte blocks the scans
     // take, at the start and the end of the text, and with and without a final break.
     std::vector<std::pair<std::string, report::Encoding>> reports = {
@@ -271,26 +405,23 @@ TEST(WritePage, WritesPieceByPieceWhatWrappingPutsInPlace) {
         {"Ren\xE9 O\x92 & <x>\r\n", report::Encoding::Windows1252},
     };
     const std::string plain(40, 'a');
-    for (const std::string mark : {"&", "<", ">", "\"", "\xC3\xA9", "\xE9"}) {
+    for (const std::string mark : {"&", "<", ">", "\"", "'", "\xC3\xA9", "\xE9", "\xC2\x9C"}) {
         for (std::size_t at = 0; at <= plain.size(); ++at) {
             const std::string text = plain.substr(0, at) + mark + plain.substr(at);
             reports.emplace_back(text + "\r\n", report::Encoding::Windows1252);
             reports.emplace_back(text, report::Encoding::Utf8);
         }
     }
-    const auto frame = report::PageTemplate::parse("<t a=\"{{title}}\">{{report}}</t>", "f");
+    const auto frame = frameOf("<t a=\"{{title}}\" b='{{report}}'>{{report}}</t>");
     for (const auto& [text, encoding] : reports) {
         const LineList report(text, encoding);
-        std::string written;
-        const report::PageOutput out = [&](std::string_view bytes) { written += bytes; };
-        report::WritePage(report, out);
-        LineList wrapped = report;
-        WrapPage(wrapped);
-        EXPECT_EQ(written, wrapped.text()) << testing::PrintToString(text);
-
-        written.clear();
-        frame.write(report, text, out);
-        EXPECT_EQ(written, frame.fill(report, text)) << testing::PrintToString(text);
+        EXPECT_EQ(classicPage(report), classicPageModel(report)) << testing::PrintToString(text);
+        const std::string title = modelFramed(text, encoding, true);
+        const std::string value = modelFramed(text, encoding, true);
+        EXPECT_EQ(framedPage(frame, report, title),
+                  "<t a=\"" + modelFramed(title, report::Encoding::Utf8, true) + "\" b='" + value +
+                      "'>" + modelFramed(text, encoding, false) + "</t>")
+            << testing::PrintToString(text);
         EXPECT_EQ(report.text(), text) << "writing a page leaves the report as it is";
     }
 }

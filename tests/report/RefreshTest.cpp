@@ -3,13 +3,14 @@
 #include "report/Refresh.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/PageModel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 std::string pageIn(const report::PageTemplate& frame) {
-    return frame.fill(report::LineList(std::string("row & </body>\r\n")), "T");
+    return framedPage(frame, report::LineList(std::string("row & </body>\r\n")), "T");
 }
 
 } // namespace
