@@ -72,14 +72,14 @@ def main():
                 # The page reloads each second: a look may fall between two pages.
                 seen = devtools.call("Runtime.evaluate", session, expression=PLACE,
                                      returnByValue=True)["result"].get("value")
-                if seen and "402 FINISHERS" in seen["text"]:
+                if seen and "Runner 2814 " in seen["text"]:  # row 402, new
                     after = seen
                     if after["y"] == before["y"]:
                         break
                 time.sleep(0.05)
             if after is None:
                 after = {"text": "", "hash": "", "x": None, "y": None, "left": None}
-            if "RESULTS AFTER 402 FINISHERS" not in after["text"]:
+            if "Runner 2814 " not in after["text"]:
                 failures.append("the browser did not load the new page by itself")
             if after["hash"] != "#find=Runner":
                 failures.append("the address lost its #find=: %r" % after["hash"])
