@@ -4,16 +4,20 @@
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
+#include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Process.h"
+#include "report/Refresh.h"
 #include "report/SafeSave.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -26,7 +30,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
     "                [--dry-run] [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
-    "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT] REPORT...";
+    "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT]\n"
+    "                [--refresh SECONDS] REPORT...\n"
+    "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
     "Heading removal (one of the first three; without any, nothing is removed)";
@@ -34,6 +40,7 @@ const std::string kReadingGroup = "Reading";
 const std::string kPageGroup = "Page";
 const std::string kOutputGroup = "Output";
 const std::string kRunningGroup = "Running";
+const std::string kWatchGroup = "Live results";
 
 // What the command line gave, before it is checked and turned into Settings.
 struct Arguments {
@@ -55,6 +62,12 @@ struct Arguments {
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
     const CLI::Option* dryRunOpt = nullptr;
+    // Live results.
+    bool watch = false;
+    double poll = 0;
+    unsigned refresh = 0;
+    const CLI::Option* pollOpt = nullptr;
+    const CLI::Option* refreshOpt = nullptr;
 };
 
 void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
@@ -175,6 +188,51 @@ void addRunningOptions(CLI::App& app, Arguments& args, cli::Settings& settings) 
         ->group(kRunningGroup);
 }
 
+// Seconds as a decimal number, as in 2 or 0.5.
+std::optional<double> parseSeconds(const std::string& text) {
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+void addWatchOptions(CLI::App& app, Arguments& args) {
+    app.add_flag("--watch", args.watch,
+                 "convert the reports, and every *.rpt in a FOLDER named (not below it), now and "
+                 "again each time one is written and closed or moved in, until Ctrl+C or "
+                 "SIGTERM; unless -q a line for each page: the time, the report, the page, the "
+                 "copies of the heading removed")
+        ->group(kWatchGroup);
+    args.pollOpt =
+        app.add_option("--poll", args.poll,
+                       "with --watch, look at the reports' sizes and times every SECONDS instead "
+                       "of being told of changes (network folders tell nothing); a report is "
+                       "converted once it has stayed the same for SECONDS")
+            ->option_text("SECONDS")
+            ->group(kWatchGroup)
+            ->check([](const std::string& v) {
+                const auto s = parseSeconds(v);
+                return !s                        ? v + ": not a number of seconds"
+                       : *s < 0.01 || *s > 86400 ? v + ": not in range 0.01 to 86400"
+                                                 : std::string();
+            });
+    args.refreshOpt =
+        app.add_option("--refresh", args.refresh,
+                       "a modern or FILE page makes the reader's browser load it again every "
+                       "SECONDS, keeping the reader's place and any #find= in the address")
+            ->option_text("SECONDS")
+            ->group(kWatchGroup)
+            ->check([](const std::string& v) {
+                const auto n = cli::parseNumber(v);
+                return !n                     ? v + ": not a whole number of seconds"
+                       : *n < 1 || *n > 86400 ? v + ": not in range 1 to 86400"
+                                              : std::string();
+            });
+}
+
 // The parser, its options bound to `args` and `settings`, and its help.
 void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) {
     app.set_help_flag(); // added again among the running options, where --help lists it
@@ -182,6 +240,7 @@ void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) 
     addReadingOptions(app, args);
     addPageOptions(app, args);
     addOutputOptions(app, args, settings);
+    addWatchOptions(app, args);
     addRunningOptions(app, args, settings);
     app.add_option("REPORT", args.reports, "the reports to convert ('-': standard input)")
         ->required()
@@ -205,6 +264,12 @@ void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) 
                  "and last lines must equal the heading's; the lines between need agree only "
                  "on their first " +
                  width + " characters. A marked heading that removes nothing gets a warning."},
+            {kWatchGroup,
+             "A report still open for writing is converted once its writer closes it, never "
+             "half-written. The pages go where they would without --watch; a page there before "
+             "the watch began is replaced only with -f. An error in one report is told and the "
+             "watch goes on; Ctrl+C or SIGTERM ends it with status 0 once the page in hand is "
+             "written."},
             {kReadingGroup, "A NUL byte ends a report's text; a warning says where and how much "
                             "was left out."},
         }));
@@ -235,7 +300,19 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
     if (args.folderOpt->count() > 0 && args.folder.empty()) {
         return "-d needs a folder name";
     }
-    if (args.titleOpt->count() > 0 && (args.frameOpt->count() == 0 || args.frame == "classic")) {
+    const bool classic = args.frameOpt->count() == 0 || args.frame == "classic";
+    if (args.refreshOpt->count() > 0 && classic) {
+        return "--refresh goes with --frame modern or a frame FILE; the classic page never "
+               "changes";
+    }
+    if (args.watch &&
+        std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
+        return "--watch needs report files or folders; standard input cannot be watched";
+    }
+    if (args.pollOpt->count() > 0 && !args.watch) {
+        return "--poll goes with --watch";
+    }
+    if (args.titleOpt->count() > 0 && classic) {
         return "--title goes with --frame modern or a frame FILE; the classic page's title "
                "never changes";
     }
@@ -314,6 +391,9 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
         cli::say(cli::messageFor(e));
         return false;
     }
+    if (args.refresh > 0) {
+        settings.frame = settings.frame->withBeforeBodyEnd(report::RefreshScript(args.refresh));
+    }
     if (args.headerFileOpt->count() > 0) {
         try {
             // Read as a report is, whatever --encoding says of the reports.
@@ -383,6 +463,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (args.watch) {
+        cli::Console console(false, 0);
+        return cli::watch({args.reports, args.page,
+                           args.folder.empty() ? std::nullopt : std::optional(args.folder),
+                           args.poll},
+                          settings, console);
+    }
     const auto plan = cli::planPages(
         args.reports, args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
     std::optional<std::filesystem::path> index;

@@ -184,7 +184,8 @@ std::optional<LineRange> parseRange(std::string_view text) {
 }
 
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console, std::string* title) {
+                                                     Console& console, std::string* title,
+                                                     std::size_t* removed) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
@@ -260,6 +261,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         return std::nullopt;
     }
     report::Remove(rep, removal);
+    if (removed != nullptr) {
+        *removed = removal.copies();
+    }
 
     // The page goes out as it is made, straight from the report's text.
     report::PageSettings page;

@@ -65,9 +65,9 @@ struct Job {
 // the console. A page bound for a file is left written and unflushed, not yet in place: the
 // caller finishes it. Nothing is returned for a page that went to standard output, or for
 // a dry run. Throws report::ReportError (a Failure among them). `title`, when given,
-// receives the page's title.
+// receives the page's title; `removed` how many copies of the heading went.
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console,
-                                                     std::string* title = nullptr);
+                                                     Console& console, std::string* title = nullptr,
+                                                     std::size_t* removed = nullptr);
 
 } // namespace cli

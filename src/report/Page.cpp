@@ -800,6 +800,25 @@ void PageTemplate::write(const LineList& report, std::string_view title,
     }
 }
 
+PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
+    PageTemplate frame = *this;
+    for (auto piece = frame.pieces_.rbegin(); piece != frame.pieces_.rend(); ++piece) {
+        if (piece->place != Place::Text) {
+            continue;
+        }
+        std::string lower = piece->text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        if (const std::size_t at = lower.rfind("</body"); at != std::string::npos) {
+            piece->text.insert(at, html);
+            return frame;
+        }
+    }
+    frame.pieces_.push_back({Place::Text, std::string(html), false});
+    return frame;
+}
+
 namespace {
 
 // Where the heading's lines first stand in the report, each line whole.

@@ -67,6 +67,10 @@ class PageTemplate {
     void write(const LineList& report, std::string_view title, std::optional<LineSpan> firstHeading,
                const PageOutput& out) const;
 
+    // The frame with `html` added just before its last </body> (any letter case), or at
+    // its end when it has none.
+    PageTemplate withBeforeBodyEnd(std::string_view html) const;
+
   private:
     static PageTemplate parse(std::string_view text, const std::string& name, bool ours);
 

@@ -1,0 +1,512 @@
+#include "cli/Watch.h"
+
+#include "cli/Batch.h"
+#include "report/Descriptors.h"
+#include "report/PendingFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <poll.h>
+#include <set>
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace cli {
+
+namespace {
+
+// What a shell's *.rpt matches, in any letter case.
+bool isReportName(std::string_view name) {
+    if (name.size() <= 4 || name.front() == '.') {
+        return false;
+    }
+    std::string end(name.substr(name.size() - 4));
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return end == ".rpt";
+}
+
+std::string timeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+std::string errorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// A folder watched: every report in it, or only the reports named in it.
+struct Folder {
+    std::string path;
+    bool all = false;
+    std::map<std::string, std::string> named; // file name -> the report as it was given
+    int wd = -1;
+
+    // The report a file of this folder is, if it is one.
+    std::optional<std::string> reportFor(const std::string& name) const {
+        if (const auto it = named.find(name); it != named.end()) {
+            return it->second;
+        }
+        if (all && isReportName(name)) {
+            return (std::filesystem::path(path) / name).string();
+        }
+        return std::nullopt;
+    }
+};
+
+// What polling compares: a report that keeps it for one interval is written.
+struct Signature {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    std::int64_t modified;
+    std::int64_t changed;
+    bool operator==(const Signature&) const = default;
+};
+
+std::optional<Signature> signatureOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    return Signature{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+class Watcher {
+  public:
+    Watcher(const WatchPlan& plan, const Settings& settings, Console& console)
+        : plan_(plan), settings_(settings), forced_(settings), console_(console) {
+        forced_.force = true;
+    }
+
+    int run() {
+        if (!start()) {
+            return 1;
+        }
+        for (const auto& [key, folder] : folders_) {
+            if (folder.all) {
+                for (const std::string& report : reportsIn(folder)) {
+                    know(report);
+                }
+            }
+        }
+        std::vector<std::string> first = known_;
+        if (plan_.pollSeconds > 0) {
+            for (const std::string& report : first) {
+                seen_[report] = signatureOf(report);
+            }
+        }
+        if (!convertAll(first)) {
+            return 0;
+        }
+        if (!settings_.quiet) {
+            console_.message(watchingText());
+        }
+        return plan_.pollSeconds > 0 ? pollLoop() : notifyLoop();
+    }
+
+  private:
+    // Stops SIGINT and SIGTERM from ending us midway: they arrive as a descriptor to read
+    // between pages. Prepares the kernel's notification unless polling.
+    bool start() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGINT);
+        sigaddset(&stop, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+        signals_ = report::UniqueFd(::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK));
+        // A writer opening a report we are reading breaks our lease with a signal; the
+        // writer waits for us instead, and we need not hear of it.
+        std::signal(SIGIO, SIG_IGN);
+        if (!signals_) {
+            console_.message("cannot watch for SIGINT: " + errorText(errno));
+            return false;
+        }
+        if (plan_.pollSeconds <= 0) {
+            notify_ = report::UniqueFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+            if (!notify_) {
+                console_.message("cannot watch for changes: " + errorText(errno));
+                return false;
+            }
+        }
+        for (const std::string& target : plan_.targets) {
+            if (!addTarget(target)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool addTarget(const std::string& target) {
+        struct stat st {};
+        const bool isFolder = ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (isFolder && !plan_.page.empty()) {
+            console_.message("-o names the page of one REPORT; " + target + " is a folder: use -d");
+            return false;
+        }
+        const std::filesystem::path path(target);
+        std::string folderPath = isFolder ? target : path.parent_path().string();
+        if (folderPath.empty()) {
+            folderPath = ".";
+        }
+        Folder* folder = addFolder(folderPath);
+        if (folder == nullptr) {
+            return false;
+        }
+        if (isFolder) {
+            folder->all = true;
+        } else {
+            folder->named.emplace(path.filename().string(), target);
+            know(target);
+        }
+        return true;
+    }
+
+    Folder* addFolder(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            console_.message("cannot watch " + path + ": " + errorText(errno));
+            return nullptr;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            console_.message("cannot watch " + path + ": not a folder");
+            return nullptr;
+        }
+        const auto key = std::make_pair(st.st_dev, st.st_ino);
+        if (const auto it = folders_.find(key); it != folders_.end()) {
+            return &it->second;
+        }
+        Folder folder;
+        folder.path = path;
+        if (notify_) {
+            folder.wd = ::inotify_add_watch(notify_.get(), path.c_str(),
+                                            IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF |
+                                                IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK);
+            if (folder.wd < 0) {
+                const int error = errno;
+                console_.message(
+                    "cannot watch " + path + ": " + errorText(error) +
+                    (error == ENOSPC ? " (the system's limit fs.inotify.max_user_watches)" : ""));
+                return nullptr;
+            }
+            byWatch_[folder.wd] = key;
+        }
+        return &folders_.emplace(key, std::move(folder)).first->second;
+    }
+
+    // The reports in a folder, by name.
+    static std::vector<std::string> reportsIn(const Folder& folder) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.path.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (entry->d_type != DT_DIR && isReportName(entry->d_name)) {
+                    names.emplace_back(entry->d_name);
+                }
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> reports;
+        for (const std::string& name : names) {
+            reports.push_back(*folder.reportFor(name));
+        }
+        return reports;
+    }
+
+    // Adds a report found, with its page: the pages of all reports known are planned
+    // together, so that the earlier of two reports with one page keeps it.
+    void know(const std::string& report) {
+        if (plans_.contains(report)) {
+            return;
+        }
+        known_.push_back(report);
+        plans_.clear();
+        std::vector<Planned> planned = planPages(known_, plan_.page, plan_.folder);
+        for (std::size_t i = 0; i < known_.size(); ++i) {
+            plans_.emplace(known_[i], std::move(planned[i]));
+        }
+    }
+
+    bool stopAsked() {
+        signalfd_siginfo info{};
+        return ::read(signals_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    }
+
+    // Converts each report in turn; false when a signal asked to stop.
+    bool convertAll(const std::vector<std::string>& reports) {
+        for (const std::string& report : reports) {
+            if (stopAsked()) {
+                return false;
+            }
+            if (convert(report) == Result::OpenForWriting) {
+                changed_.insert(report); // to be looked at again
+            } else {
+                changed_.erase(report);
+            }
+        }
+        return !stopAsked();
+    }
+
+    enum class Result { Done, OpenForWriting };
+
+    Result convert(const std::string& report) {
+        const Planned& item = plans_.at(report);
+        if (item.error) {
+            console_.message(timeNow() + " " + *item.error);
+            return Result::Done;
+        }
+        // A read lease is refused while anyone has the report open for writing, and while
+        // we hold it a writer's open waits: what is read is a closed report, whole.
+        report::UniqueFd lease(::open(report.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (lease) {
+            struct stat st {};
+            if (::fstat(lease.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                console_.message(timeNow() + " " + report + ": not a file");
+                return Result::Done;
+            }
+            if (::fcntl(lease.get(), F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+                if (secondLook_ && waiting_.insert(report).second && !settings_.quiet) {
+                    console_.message(timeNow() + " " + report +
+                                     " is open for writing; converting it once closed");
+                }
+                return Result::OpenForWriting;
+            }
+        }
+        waiting_.erase(report);
+        const bool ours = written_.contains(item.job.page);
+        try {
+            std::size_t removed = 0;
+            auto page = convertUnfinished(item.job, ours ? forced_ : settings_, console_, nullptr,
+                                          &removed);
+            lease.reset(); // read: the writer may go on while the page is flushed
+            if (page) {
+                page->finish();
+            }
+            written_.insert(item.job.page);
+            if (!settings_.quiet) {
+                console_.message(timeNow() + " " + report + " -> " + item.job.page +
+                                 removedText(removed));
+            }
+        } catch (const report::ReportError& e) {
+            const std::string message = messageFor(e);
+            console_.message(timeNow() + " " +
+                             (message.find(report) == std::string::npos ? report + ": " : "") +
+                             message);
+        } catch (const std::bad_alloc&) {
+            console_.message(timeNow() + " " + report + ": out of memory");
+        } catch (const std::exception& e) {
+            console_.message(timeNow() + " " + report + ": " + e.what());
+        }
+        return Result::Done;
+    }
+
+    std::string removedText(std::size_t removed) const {
+        if (!settings_.headerFile && !settings_.headerLines && !settings_.autoHeader) {
+            return "";
+        }
+        return ", " + std::to_string(removed) + (removed == 1 ? " copy" : " copies") +
+               " of the heading removed";
+    }
+
+    std::string watchingText() const {
+        std::size_t folders = 0;
+        std::size_t named = 0;
+        for (const auto& [key, folder] : folders_) {
+            folders += folder.all ? 1 : 0;
+            named += folder.named.size();
+        }
+        std::string what;
+        if (folders > 0) {
+            what = std::to_string(folders) + (folders == 1 ? " folder" : " folders");
+        }
+        if (named > 0) {
+            what += (what.empty() ? "" : " and ") + std::to_string(named) +
+                    (named == 1 ? " report" : " reports");
+        }
+        const std::string how =
+            plan_.pollSeconds > 0 ? ", looking every " + secondsText(plan_.pollSeconds) + " s" : "";
+        return "watching " + what + how + "; Ctrl+C stops";
+    }
+
+    static std::string secondsText(double seconds) {
+        std::string text = std::to_string(seconds);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+        return text;
+    }
+
+    int notifyLoop() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        // The kernel tells of a close a moment before the writer's file counts as closed:
+        // a report found still open for writing is looked at once more, shortly after.
+        constexpr int kRecheckMs = 50;
+        bool recheck = !changed_.empty();
+        for (;;) {
+            pollfd fds[2] = {{signals_.get(), POLLIN, 0}, {notify_.get(), POLLIN, 0}};
+            const int ready = ::poll(fds, 2, recheck ? kRecheckMs : -1);
+            if (ready < 0 && errno != EINTR) {
+                console_.message("cannot wait for changes: " + errorText(errno));
+                return 1;
+            }
+            if (stopAsked()) {
+                return 0;
+            }
+            std::vector<std::string> pending;
+            std::set<std::string> queued;
+            const auto queue = [&](const std::string& report) {
+                if (queued.insert(report).second) {
+                    pending.push_back(report);
+                }
+            };
+            const bool timedOut = ready == 0;
+            if (timedOut) {
+                for (const std::string& report : changed_) {
+                    queue(report);
+                }
+                changed_.clear();
+            }
+            secondLook_ = timedOut;
+            ssize_t n;
+            while ((n = ::read(notify_.get(), buffer, sizeof buffer)) > 0) {
+                for (const char* at = buffer; at < buffer + n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    at += sizeof(inotify_event) + event->len;
+                    if (event->mask & IN_Q_OVERFLOW) {
+                        // Changes were lost: every report may have changed.
+                        for (const std::string& report : everyReport()) {
+                            queue(report);
+                        }
+                        continue;
+                    }
+                    const auto key = byWatch_.find(event->wd);
+                    if (key == byWatch_.end()) {
+                        continue;
+                    }
+                    Folder& folder = folders_.at(key->second);
+                    if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) {
+                        console_.message(timeNow() + " " + folder.path +
+                                         " was removed or moved; no longer watched");
+                        if (event->mask & IN_MOVE_SELF) {
+                            ::inotify_rm_watch(notify_.get(), event->wd);
+                        }
+                        folders_.erase(key->second);
+                        byWatch_.erase(key);
+                        continue;
+                    }
+                    if (event->len == 0 || (event->mask & IN_ISDIR)) {
+                        continue;
+                    }
+                    if (const auto report = folder.reportFor(event->name)) {
+                        know(*report);
+                        queue(*report);
+                    }
+                }
+            }
+            if (!convertAll(pending)) {
+                return 0;
+            }
+            if (timedOut) {
+                changed_.clear(); // still open after the second look: its close will tell
+            }
+            recheck = !changed_.empty();
+            if (folders_.empty()) {
+                console_.message("nothing left to watch");
+                return 1;
+            }
+        }
+    }
+
+    // Every report known, and any new one in the folders.
+    std::vector<std::string> everyReport() {
+        for (const auto& [key, folder] : folders_) {
+            if (folder.all) {
+                for (const std::string& report : reportsIn(folder)) {
+                    know(report);
+                }
+            }
+        }
+        return known_;
+    }
+
+    int pollLoop() {
+        secondLook_ = true; // nothing looks sooner than the next interval
+        const int interval = static_cast<int>(std::ceil(plan_.pollSeconds * 1000));
+        for (;;) {
+            pollfd fds[1] = {{signals_.get(), POLLIN, 0}};
+            if (::poll(fds, 1, interval) < 0 && errno != EINTR) {
+                console_.message("cannot wait: " + errorText(errno));
+                return 1;
+            }
+            if (stopAsked()) {
+                return 0;
+            }
+            // A report converts once it has looked the same for one whole interval.
+            std::vector<std::string> steady;
+            for (const std::string& report : everyReport()) {
+                const auto now = signatureOf(report);
+                auto [last, isNew] = seen_.try_emplace(report, std::nullopt);
+                if (isNew || now != last->second) {
+                    last->second = now;
+                    if (now) {
+                        changed_.insert(report);
+                    } else {
+                        changed_.erase(report);
+                    }
+                } else if (changed_.contains(report)) {
+                    steady.push_back(report);
+                }
+            }
+            if (!convertAll(steady)) {
+                return 0;
+            }
+        }
+    }
+
+    const WatchPlan& plan_;
+    const Settings& settings_;
+    Settings forced_; // for the pages this run wrote itself
+    Console& console_;
+    report::UniqueFd signals_;
+    report::UniqueFd notify_;
+    std::map<std::pair<dev_t, ino_t>, Folder> folders_;
+    std::map<int, std::pair<dev_t, ino_t>> byWatch_;
+    std::vector<std::string> known_; // in the order found
+    std::map<std::string, Planned> plans_;
+    std::set<std::string> written_; // pages
+    // Whether a report found open for writing is told of: not on a first look after a
+    // close, which may come a moment before the writer's file counts as closed.
+    bool secondLook_ = false;
+    std::set<std::string> waiting_; // reports open for writing when last tried
+    // Reports changed and not yet converted: open for writing, or (polling) not yet steady.
+    std::set<std::string> changed_;
+    std::map<std::string, std::optional<Signature>> seen_; // polling
+};
+
+} // namespace
+
+int watch(const WatchPlan& plan, const Settings& settings, Console& console) {
+    return Watcher(plan, settings, console).run();
+}
+
+} // namespace cli

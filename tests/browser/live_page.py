@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""A live page in a reader's browser: headless Chromium opens the modern page made with
+--refresh 1 at a #find= address, as a 390 px phone, scrolls down and sideways in the report;
+the page is then rewritten with a new result. The browser must load the new page by itself,
+with the address, the scroll and the report's sideways scroll as the reader left them.
+Usage: live_page.py RPT2HTML. Exit status 77 (skipped) when Chromium is not installed."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from modern_page import DevTools  # noqa: E402
+
+PLACE = """(() => {
+  const pre = document.querySelector('pre');
+  return {x: scrollX, y: scrollY, left: pre.scrollLeft, hash: location.hash,
+          text: pre.textContent};
+})()"""
+
+
+def report(version):
+    """Every row holds "Runner", so a find for it keeps every row in view."""
+    lines = ["       HOLLOWAY FELL RACE - RESULTS AFTER %d FINISHERS" % (400 + version),
+             "Place Name           Club" + " " * 120 + "Time"]
+    for i in range(1, 401 + version):
+        lines.append("%5d Runner %-9d Fellside Harriers%s 4%d:%02d" % (
+            i, i * 7, " " * 110, i % 10, version))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def convert(rpt2html, work, version):
+    path = os.path.join(work, "fell.rpt")
+    with open(path, "w", newline="") as f:
+        f.write(report(version))
+    subprocess.run([rpt2html, "--frame", "modern", "--refresh", "1", "-f", "-o",
+                    os.path.join(work, "fell.html"), path], check=True)
+
+
+def main():
+    if shutil.which("chromium") is None:
+        print("chromium is not installed (scripts/deps.sh installs it); skipped")
+        return 77
+    rpt2html = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        convert(rpt2html, work, 1)
+        devtools = DevTools(os.path.join(work, "profile"))
+        try:
+            target = devtools.call("Target.createTarget", url="about:blank")["targetId"]
+            session = devtools.call("Target.attachToTarget", targetId=target,
+                                    flatten=True)["sessionId"]
+            devtools.call("Page.enable", session)
+            devtools.call("Emulation.setDeviceMetricsOverride", session, width=390,
+                          height=844, deviceScaleFactor=3, mobile=True)
+            devtools.call("Page.navigate", session,
+                          url="file://" + os.path.join(work, "fell.html") + "#find=Runner")
+            devtools.wait_for("Page.loadEventFired")
+            devtools.call("Runtime.evaluate", session, expression=(
+                "scrollTo(0, 2000); document.querySelector('pre').scrollLeft = 150;"))
+            before = devtools.call("Runtime.evaluate", session, expression=PLACE,
+                                   returnByValue=True)["result"]["value"]
+            convert(rpt2html, work, 2)
+            # The reload is the page's own doing, within a second or so.
+            devtools.wait_for("Page.loadEventFired")
+            deadline = time.monotonic() + 10
+            after = None
+            while time.monotonic() < deadline:
+                # The page reloads each second: a look may fall between two pages.
+                seen = devtools.call("Runtime.evaluate", session, expression=PLACE,
+                                     returnByValue=True)["result"].get("value")
+                if seen and "Runner 2814 " in seen["text"]:  # row 402, new
+                    after = seen
+                    if after["y"] == before["y"]:
+                        break
+                time.sleep(0.05)
+            if after is None:
+                after = {"text": "", "hash": "", "x": None, "y": None, "left": None}
+            if "Runner 2814 " not in after["text"]:
+                failures.append("the browser did not load the new page by itself")
+            if after["hash"] != "#find=Runner":
+                failures.append("the address lost its #find=: %r" % after["hash"])
+            if before["y"] != 2000 or before["left"] != 150:
+                failures.append("the page could not be scrolled: %r" % {
+                    k: before[k] for k in ("x", "y", "left")})
+            for key in ("x", "y", "left"):
+                if after[key] != before[key]:
+                    failures.append("the place %s was %r, after the reload %r" % (
+                        key, before[key], after[key]))
+        finally:
+            devtools.close()
+    for failure in failures:
+        print("live page: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
