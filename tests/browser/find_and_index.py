@@ -28,7 +28,7 @@ NAMES = ["Zo\u00e9 Brisk", "Ada Crag", "Ren\u00e9e O'Dune", "J\u00fcrgen Fern", 
 TOWNS = ["Montr\u00e9al", "Harbourtown", "Z\u00fcrich", "Saint-\u00c9tienne", "Dunmore"]
 
 
-def make_report(rows, per_page=20, title="CLIFFTOP TRAIL 12K"):
+def make_report(rows, per_page=40, title="CLIFFTOP TRAIL 12K"):
     """Pages of rows, each under the same heading; the town of a row repeats every five."""
     lines = []
     for i in range(rows):
@@ -102,7 +102,7 @@ def main():
             failures.append(what)
 
     with tempfile.TemporaryDirectory() as work:
-        report = make_report(60)
+        report = make_report(120)
         write(os.path.join(work, "trail.rpt"), report)
         big = make_report(20000, per_page=60)
         write(os.path.join(work, "big.rpt"), big)
@@ -110,7 +110,7 @@ def main():
             subprocess.run([rpt2html, "-q", "--frame", "modern", "--auto-header",
                             os.path.join(work, name + ".rpt")], check=True)
         # The page after removal: later copies of the heading gone.
-        after = shown(report, lambda i, line: not (23 <= i < 26 or 46 <= i < 49)).rstrip("\n")
+        after = shown(report, lambda i, line: not (43 <= i < 46 or 86 <= i < 89)).rstrip("\n")
         lines = after.splitlines()
         heading = "".join(line + "\n" for line in lines[:3])
 
