@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
                                      makeBenchReport(2100, {.race = 1, .formFeed = true})};
     std::ofstream(report, std::ios::binary) << versions[0];
 
-    Child watch({argv[1], "--watch", "--auto-header", "--frame", "modern", "-d",
-                 dir.file("out"), report});
+    Child watch(
+        {argv[1], "--watch", "--auto-header", "--frame", "modern", "-d", dir.file("out"), report});
     const std::string done = " " + report + " -> ";
     if (!watch.waitForErr("; Ctrl+C stops")) {
         std::fprintf(stderr, "watch_soak: the watch did not start:\n%s", watch.err.c_str());
@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= rewrites; ++i) {
         std::ofstream(report, std::ios::binary | std::ios::trunc) << versions[i % 2];
         if (!watch.waitForErr(done, static_cast<std::size_t>(i) + 1)) {
-            std::fprintf(stderr, "watch_soak: rewrite %d not converted:\n%s", i,
-                         watch.err.c_str());
+            std::fprintf(stderr, "watch_soak: rewrite %d not converted:\n%s", i, watch.err.c_str());
             return 1;
         }
     }

@@ -63,9 +63,8 @@ class WindowTest : public WindowSuite {
             QVERIFY(!a->icon().isNull());
             captions << a->text();
         }
-        QCOMPARE(captions,
-                 (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers",
-                              "&Find Headers", "&Undo"}));
+        QCOMPARE(captions, (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers",
+                                        "&Delete Headers", "&Find Headers", "&Undo"}));
         // "Quorl" and "hear" are the program's own texts, misspelt as users know them.
         QCOMPARE(w.action("exit")->toolTip(), QStringLiteral("Exit Quorl (Ctrl+Q)"));
         QCOMPARE(w.reportView()->toolTip(),
