@@ -309,6 +309,14 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
         std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
         return "--watch needs report files or folders; standard input cannot be watched";
     }
+    // Neither is kept up as reports change: refused rather than left undone in silence.
+    if (args.watch && args.index) {
+        return "--index does not go with --watch: the index is written once, by a run without "
+               "--watch";
+    }
+    if (args.watch && settings.dryRun) {
+        return "--dry-run does not go with --watch; check the reports without --watch";
+    }
     if (args.pollOpt->count() > 0 && !args.watch) {
         return "--poll goes with --watch";
     }

@@ -281,6 +281,8 @@ TEST(Rpt2htmlWatch, WhatTheWatchCannotTakeIsAUsageError) {
     } cases[] = {
         {{"--watch", "-"}, "standard input cannot be watched"},
         {{"--poll", "1", report}, "--poll goes with --watch"},
+        {{"--watch", "--index", "-d", dir.file("out"), report}, "--index does not go with --watch"},
+        {{"--watch", "--dry-run", "--auto-header", report}, "--dry-run does not go with --watch"},
         {{"--watch", "--poll", "soon", report}, "not a number of seconds"},
         {{"--watch", "--poll", "0", report}, "not in range"},
         {{"--refresh", "10", report}, "--refresh goes with --frame modern"},
