@@ -76,7 +76,8 @@ std::string_view nameOf(Reading reading) {
 
 std::string nulCutMessage(const std::string& name, const Loaded::NulCut& cut) {
     return name + ": the text ends at a NUL byte at offset " + std::to_string(cut.offset) +
-           "; the " + std::to_string(cut.leftOut) + " bytes from there on were left out";
+           (cut.atLeast ? "; at least " : "; the ") + std::to_string(cut.leftOut) +
+           " bytes from there on were left out";
 }
 
 std::size_t prefixBytes(std::string_view line, std::size_t chars, Encoding encoding) {

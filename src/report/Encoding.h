@@ -33,10 +33,12 @@ struct Loaded {
     } why = Why::Asked;
     std::uint64_t faultAt = 0;
     // A NUL ended the text: where it stands in the file, and how many bytes from it on
-    // were left out (the NUL's own included).
+    // were left out (the NUL's own included). A stream is counted only so far: past that,
+    // leftOut is a floor (atLeast).
     struct NulCut {
         std::uint64_t offset;
         std::uint64_t leftOut;
+        bool atLeast = false;
     };
     std::optional<NulCut> nul;
 };

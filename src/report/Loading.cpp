@@ -134,6 +134,9 @@ class BreakNormalizer {
 };
 
 // The byte-order marks, as the encodings' bytes for U+FEFF.
+// How far past a NUL a stream is read to count what was left out.
+constexpr std::uint64_t kNulCountLimit = std::uint64_t{16} << 20;
+
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
@@ -273,12 +276,18 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
         // What lies past the NUL is only counted: a file's size says it without reading.
         if (const FileStatus now = statusOf(fd); st.regular && now.error == 0) {
             total = std::max<std::uint64_t>(now.size, total);
+            loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt};
         } else {
-            for (std::size_t n = 1; n > 0 && total - *nulAt < kMaxText; total += n) {
+            // A stream (a pipe, a device without end) is drained only so far: nothing past
+            // the NUL is kept, so reading on would only make the count exact.
+            const std::uint64_t limit = std::min<std::uint64_t>(capacity, kNulCountLimit);
+            std::size_t n = 1;
+            while (n > 0 && total - *nulAt < limit) {
                 n = readSome(fd, chunk.data(), chunk.size(), name);
+                total += n;
             }
+            loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt, n > 0};
         }
-        loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt};
     }
     if (guessing) {
         check.end();

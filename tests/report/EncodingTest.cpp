@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using report::Loaded;
@@ -241,6 +242,36 @@ TEST(Encoding, ANulEndsTheTextAndIsReported) {
         ASSERT_TRUE(piped.loaded.nul) << c.what;
         EXPECT_EQ(piped.loaded.nul->leftOut, c.bytes.size() - c.offset + 3) << c.what;
     }
+    // A stream without end is counted only up to the size limit, and the count says it is a
+    // floor.
+    {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const std::string bytes = std::string("ab\0", 3) + std::string(std::size_t{8} << 20, 'z');
+        std::thread writer([&] {
+            std::size_t at = 0;
+            while (at < bytes.size()) {
+                const ssize_t n =
+                    ::send(fds[1], bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    break; // the reader stopped counting
+                }
+                at += static_cast<std::size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+        report::LineList list;
+        const Loaded loaded = list.loadFromFd(fds[0], "endless", 1000, Reading::Guess);
+        ::close(fds[0]);
+        writer.join();
+        ASSERT_TRUE(loaded.nul);
+        EXPECT_TRUE(loaded.nul->atLeast);
+        EXPECT_GE(loaded.nul->leftOut, 1000u);
+        EXPECT_LT(loaded.nul->leftOut, bytes.size() - 2);
+    }
+    EXPECT_EQ(report::nulCutMessage("endless", {2, 1000, true}),
+              "endless: the text ends at a NUL byte at offset 2; at least 1000 bytes from there "
+              "on were left out");
     EXPECT_FALSE(loadFile("no NUL here\n").loaded.nul);
     EXPECT_EQ(report::nulCutMessage("week12.rpt", {5, 1000}),
               "week12.rpt: the text ends at a NUL byte at offset 5; the 1000 bytes from there on "
