@@ -4,6 +4,7 @@
 #include "app/ViewText.h"
 
 #include "report/LineList.h"
+#include "report/LineText.h"
 #include "report/Removal.h"
 
 #include <QAccessible>
@@ -150,7 +151,7 @@ ReportView::Position ReportView::clamped(Position p) const {
     std::size_t column = std::min(p.column, bytes.size());
     // Never inside a character: back to where it starts.
     while (column > 0 && column < bytes.size() && encoding() == report::Encoding::Utf8 &&
-           (static_cast<unsigned char>(bytes[column]) & 0xC0) == 0x80) {
+           report::isContinuation(bytes[column])) {
         --column;
     }
     return {p.line, column};
@@ -288,7 +289,7 @@ std::size_t ReportView::readingLength(std::string_view bytes) const {
     for (const char b : bytes) {
         if (b == '\f') {
             n += pageBreakWidth_;
-        } else if (!utf8 || (static_cast<unsigned char>(b) & 0xC0) != 0x80) {
+        } else if (!utf8 || !report::isContinuation(b)) {
             ++n; // a UTF-8 character counts at its first byte
         }
     }

@@ -1,6 +1,7 @@
 #include "app/ViewText.h"
 
 #include "report/Cp1252.h"
+#include "report/LineText.h"
 
 #include <algorithm>
 
@@ -131,8 +132,7 @@ std::size_t previousColumn(std::string_view line, std::size_t column, report::En
     }
     // The lead byte at most three bytes back, if its character ends right here.
     std::size_t start = column - 1;
-    while (start > 0 && column - start < 4 &&
-           (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) {
+    while (start > 0 && column - start < 4 && report::isContinuation(line[start])) {
         --start;
     }
     return report::decodeUtf8(line.substr(start)).length == column - start ? start : column - 1;

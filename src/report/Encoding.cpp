@@ -1,4 +1,5 @@
 #include "report/Encoding.h"
+#include "report/LineText.h"
 
 #include <algorithm>
 #include <array>
@@ -86,7 +87,7 @@ std::size_t prefixBytes(std::string_view line, std::size_t chars, Encoding encod
     }
     std::size_t seen = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
+        if (!isContinuation(line[i])) {
             if (seen == chars) {
                 return i;
             }
@@ -126,7 +127,7 @@ Utf8Char decodeUtf8(std::string_view text) {
     char32_t ch = b & (0x3F >> lead.need);
     for (std::size_t k = 1; k <= lead.need; ++k) {
         const auto c = static_cast<unsigned char>(text[k]);
-        const bool inRange = k == 1 ? c >= lead.lo && c <= lead.hi : (c & 0xC0) == 0x80;
+        const bool inRange = k == 1 ? c >= lead.lo && c <= lead.hi : isContinuation(static_cast<char>(c));
         if (!inRange) {
             return {kReplacement, 1};
         }

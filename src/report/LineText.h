@@ -22,4 +22,9 @@ constexpr bool isBlank(std::string_view line) {
     return true;
 }
 
+// A UTF-8 byte that continues a character rather than starting one (10xxxxxx).
+constexpr bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 } // namespace report

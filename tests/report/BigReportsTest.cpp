@@ -5,6 +5,7 @@
 #include "report/SafeSave.h"
 #include "support/PageModel.h"
 #include "support/TempDir.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,9 @@ TEST(BigReports, TheCapacityLimitHoldsToTheByte) {
     EXPECT_EQ(rep.text().size(), LineList::kDefaultCapacity);
 
     rep.setText("kept\r\n");
-    try {
-        rep.loadFromFile(bigFile(dir, std::string(LineList::kDefaultCapacity + 1, 'y')));
-        FAIL() << "no error";
-    } catch (const report::EInvalidOperation& e) {
-        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
-    }
+    EXPECT_THROW_MSG(
+        rep.loadFromFile(bigFile(dir, std::string(LineList::kDefaultCapacity + 1, 'y'))),
+        report::EInvalidOperation, "Text exceeds memo capacity");
     EXPECT_EQ(rep.text(), "kept\r\n");
     // LF breaks become two bytes: a file under the limit can convert to a text over it.
     const std::string lfs(LineList::kDefaultCapacity / 2 + 1, '\n');

@@ -5,6 +5,7 @@
 #include "report/SafeSave.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -85,26 +86,22 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
         {"/proc/talvora-page.html", 0},
     };
     for (const auto& c : uncreatable) {
-        try {
-            report::writeFileAtomically(c.target, "x");
-            FAIL() << "no error for " << c.target;
-        } catch (const report::EFCreateError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.target);
-            EXPECT_EQ(e.path(), c.target);
-            EXPECT_NE(e.error(), 0) << c.target;
-            if (c.error != 0) {
-                EXPECT_EQ(e.error(), c.error) << c.target;
-            }
-            EXPECT_FALSE(e.reason().empty());
+        const auto e =
+            thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(c.target, "x"); });
+        ASSERT_TRUE(e) << "no error for " << c.target;
+        EXPECT_EQ(std::string(e->what()), "Cannot create file " + c.target);
+        EXPECT_EQ(e->path(), c.target);
+        EXPECT_NE(e->error(), 0) << c.target;
+        if (c.error != 0) {
+            EXPECT_EQ(e->error(), c.error) << c.target;
         }
+        EXPECT_FALSE(e->reason().empty());
     }
-    try {
-        report::writeFileAtomically(existing, "x", false);
-        FAIL() << "an existing page was replaced";
-    } catch (const report::EFCreateError& e) {
-        EXPECT_EQ(e.error(), EEXIST);
-        EXPECT_EQ(e.reason(), "File exists");
-    }
+    const auto refused =
+        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(existing, "x", false); });
+    ASSERT_TRUE(refused) << "an existing page was replaced";
+    EXPECT_EQ(refused->error(), EEXIST);
+    EXPECT_EQ(refused->reason(), "File exists");
     EXPECT_EQ(readFile(existing), "old page");
     EXPECT_EQ(entriesIn(dir), 1u);
 }
@@ -232,13 +229,10 @@ TEST(Load, FailuresCarryTheFileAndTheReason) {
     };
     for (const auto& c : cases) {
         LineList l("kept");
-        try {
-            l.loadFromFile(c.path, c.capacity);
-            FAIL() << "no error for " << c.path;
-        } catch (const report::ReportError& e) {
-            EXPECT_EQ(e.path(), c.path);
-            EXPECT_EQ(e.reason(), c.reason);
-        }
+        const auto e = thrownBy<report::ReportError>([&] { l.loadFromFile(c.path, c.capacity); });
+        ASSERT_TRUE(e) << "no error for " << c.path;
+        EXPECT_EQ(e->path(), c.path);
+        EXPECT_EQ(e->reason(), c.reason);
         EXPECT_EQ(l.text(), "kept");
     }
 }

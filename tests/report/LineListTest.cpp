@@ -2,6 +2,7 @@
 #include "report/Errors.h"
 #include "report/SafeSave.h"
 #include "support/TempDir.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -197,12 +198,7 @@ TEST(LineList, LoadFailuresLeaveTheTextAsItWas) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
     LineList l("keep\r\n");
-    try {
-        l.loadFromFile(missing);
-        FAIL() << "no error";
-    } catch (const report::EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
-    }
+    EXPECT_THROW_MSG(l.loadFromFile(missing), report::EFOpenError, "Cannot open file " + missing);
     EXPECT_THROW(l.loadFromFile(dir.path().string()), report::EFOpenError);
     EXPECT_EQ(l.text(), "keep\r\n");
 }
@@ -211,12 +207,8 @@ TEST(LineList, CapacityIsMeasuredOnTheConvertedText) {
     TempDir dir;
     const std::string path = dir.write("r.rpt", "ab\ncd\n"); // 8 bytes once converted
     LineList l("keep");
-    try {
-        l.loadFromFile(path, 7);
-        FAIL() << "no error";
-    } catch (const report::EInvalidOperation& e) {
-        EXPECT_EQ(std::string(e.what()), "Text exceeds memo capacity");
-    }
+    EXPECT_THROW_MSG(l.loadFromFile(path, 7), report::EInvalidOperation,
+                     "Text exceeds memo capacity");
     EXPECT_EQ(l.text(), "keep");
     l.loadFromFile(path, 8);
     EXPECT_EQ(l.text(), "ab\r\ncd\r\n");
