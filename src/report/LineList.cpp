@@ -16,7 +16,7 @@ std::string capacityLimit(std::size_t capacity) {
                                   : std::to_string(capacity) + " bytes");
 }
 
-std::size_t roomForPage(std::size_t size) {
+std::size_t roomForText(std::size_t size) {
     return size + size / 16 + 4096;
 }
 

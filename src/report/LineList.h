@@ -100,10 +100,10 @@ class LineList {
     Encoding encoding_ = Encoding::Windows1252;
 };
 
-// The room to give a report's text of `size` bytes that may become a page in place: LF-only
-// breaks growing to CR LF, the classic frame and a few escapes all fit, so a large report
-// is not moved again on the way.
-std::size_t roomForPage(std::size_t size);
+// The room to give a report's text of `size` bytes as it loads: some LF breaks growing to
+// CR LF fit, so a large report is seldom moved again on the way. (The page is streamed from
+// the text, never made in place.)
+std::size_t roomForText(std::size_t size);
 
 // Why a text is refused: the limit it would exceed ("the limit is 128 MiB").
 std::string capacityLimit(std::size_t capacity);

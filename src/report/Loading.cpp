@@ -184,7 +184,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     std::size_t chunkSize = std::size_t{1} << 20;
     if (st.regular) {
         const auto size = static_cast<std::size_t>(st.size);
-        out.reserve(roomForPage(std::min(size, capacity)));
+        out.reserve(roomForText(std::min(size, capacity)));
         adviseLargeBuffer(out.data(), out.capacity());
         // A small report needs no large read buffer; one byte more sees the end at once.
         chunkSize = std::clamp<std::size_t>(size + 1, 4096, chunkSize);
