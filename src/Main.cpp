@@ -472,10 +472,7 @@ void MainWindow::findHeaders() {
             return;
         }
         const std::size_t page2 = found->copies.front();
-        std::string heading;
-        for (std::size_t i = 0; i < found->heading.count; ++i) {
-            heading.append(report_.fullLine(page2 + found->heading.first + i)).append("\r\n");
-        }
+        report::LineList heading = report::HeadingLines(report_, *found);
         report::Removed taken = report::RemoveKeeping(report_, report::RemovalOf(report_, *found));
         // Page 2's copy of what went, so that the user sees what was taken.
         std::string block;
@@ -487,9 +484,7 @@ void MainWindow::findHeaders() {
             offset += piece.bytes;
         }
         setHeaderText(block);
-        found_ =
-            FoundHeading{headerText(), report::LineList(std::move(heading), report_.encoding()),
-                         found->firstPage};
+        found_ = FoundHeading{headerText(), std::move(heading), found->firstPage};
         removed(std::move(taken));
         setStatus(reportFileName_, tr("Deleted the headings of %1 later pages - Save As, or Undo")
                                        .arg(found->copies.size()));

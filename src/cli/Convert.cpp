@@ -38,28 +38,7 @@ report::LineList headerFromLines(const report::LineList& rep, LineRange range,
 // A report line as a terminal can show it: control bytes in caret notation, a
 // Windows-1252 report's letters in UTF-8.
 std::string printable(std::string_view line, report::Encoding encoding) {
-    std::string out;
-    for (const char c : line) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && c != '\t') {
-            out += '^';
-            out += static_cast<char>(b + 0x40);
-        } else if (b == 0x7f) {
-            out += "^?";
-        } else if (b >= 0x80 && encoding == report::Encoding::Windows1252) {
-            const char16_t u = report::cp1252ToUnicode(b);
-            if (u < 0x800) {
-                out += static_cast<char>(0xC0 | (u >> 6));
-            } else {
-                out += static_cast<char>(0xE0 | (u >> 12));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            }
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return report::printable(report::recodeText(line, encoding, report::Encoding::Utf8));
 }
 
 std::string lineNumbers(report::LineSpan span) {
@@ -246,10 +225,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             if (settings.verbose) {
                 console.message(reportName + ": " + describe(rep, *furniture));
             }
-            found = FoundHeading{linesOf(rep, furniture->copies.front() + furniture->heading.first,
-                                         furniture->heading.count),
-                                 furniture->firstPage};
-            found->lines.setEncoding(rep.encoding());
+            found = FoundHeading{report::HeadingLines(rep, *furniture), furniture->firstPage};
             removal = report::RemovalOf(rep, *furniture);
         } else if (!settings.quiet && !settings.dryRun) {
             console.message("warning: " + reportName +

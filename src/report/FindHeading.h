@@ -60,6 +60,10 @@ struct PageHeading {
 // back. Nothing when the report has no page heading. Linear in the report's size.
 std::optional<PageHeading> FindHeading(const LineList& report);
 
+// Page 2's copy of the heading found, its lines whole and in the report's encoding: what
+// names the page, in rpt2html and in the window alike.
+LineList HeadingLines(const LineList& report, const PageHeading& found);
+
 // The lines of every later page's block, each with its part's reason (the blank lines
 // above the heading, the page break); page 1 stays as printed.
 Removal RemovalOf(const LineList& report, const PageHeading& found);
