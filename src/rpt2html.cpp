@@ -9,6 +9,7 @@
 #include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/Paths.h"
 #include "report/Process.h"
 #include "report/Refresh.h"
 #include "report/SafeSave.h"
@@ -305,6 +306,9 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
         return "--refresh goes with --frame modern or a frame FILE; the classic page never "
                "changes";
     }
+    if (args.watch && cli::watchUnavailable()) {
+        return cli::watchUnavailable();
+    }
     if (args.watch &&
         std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
         return "--watch needs report files or folders; standard input cannot be watched";
@@ -331,14 +335,14 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
 std::optional<std::filesystem::path> indexFolder(const Arguments& args,
                                                  const std::vector<cli::Planned>& plan) {
     if (!args.folder.empty()) {
-        return std::filesystem::path(args.folder);
+        return report::pathFromUtf8(args.folder);
     }
     std::optional<std::filesystem::path> folder;
     for (const auto& item : plan) {
         if (item.job.page == "-") {
             return std::nullopt;
         }
-        std::filesystem::path parent = std::filesystem::path(item.job.page).parent_path();
+        std::filesystem::path parent = report::pathFromUtf8(item.job.page).parent_path();
         parent = parent.empty() ? "." : parent.lexically_normal();
         if (folder && *folder != parent) {
             return std::nullopt;
@@ -354,16 +358,16 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
     std::vector<report::IndexEntry> pages;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (outcome.titles[i]) {
-            pages.push_back(
-                {std::filesystem::path(plan[i].job.page).filename().string(), *outcome.titles[i]});
+            pages.push_back({report::utf8Of(report::pathFromUtf8(plan[i].job.page).filename()),
+                             *outcome.titles[i]});
         }
     }
     try {
-        report::writeFileAtomically(path.string(), report::IndexPage(pages), force);
+        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages), force);
     } catch (const report::ReportError& e) {
         const bool exists = e.error() == EEXIST;
         std::cerr << "rpt2html: "
-                  << (exists ? path.string() + " already exists; use -f to replace it"
+                  << (exists ? report::utf8Of(path) + " already exists; use -f to replace it"
                              : cli::messageFor(e))
                   << '\n';
         return false;
@@ -421,7 +425,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
     }
     if (!args.folder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(args.folder, ec);
+        std::filesystem::create_directories(report::pathFromUtf8(args.folder), ec);
         if (ec) {
             cli::say("Cannot create folder " + args.folder + ": " + ec.message());
             return false;
@@ -445,6 +449,13 @@ void prepareProcess() {
 
 int main(int argc, char** argv) {
     prepareProcess();
+    // CLI11 takes them as main's argv.
+    std::vector<std::string> arguments = report::commandLineArguments(argc, argv);
+    std::vector<char*> argvUtf8;
+    for (std::string& a : arguments) {
+        argvUtf8.push_back(a.data());
+    }
+    argvUtf8.push_back(nullptr);
 
     CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the page headings that "
                  "later pages repeat. Each page goes beside its report under the report's name "
@@ -454,7 +465,7 @@ int main(int argc, char** argv) {
     cli::Settings settings;
     defineCommandLine(app, args, settings);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arguments.size()), argvUtf8.data());
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return 0;
@@ -488,7 +499,7 @@ int main(int argc, char** argv) {
         }
         *index /= "index.html";
         for (const auto& item : plan) {
-            if (std::filesystem::path(item.job.page).lexically_normal() ==
+            if (report::pathFromUtf8(item.job.page).lexically_normal() ==
                 index->lexically_normal()) {
                 return usageError("--index would replace the page of " + item.job.report);
             }

@@ -2,6 +2,7 @@
 
 #include "report/Errors.h"
 #include "report/Page.h"
+#include "report/Paths.h"
 #include "report/SafeSave.h"
 
 #include <atomic>
@@ -25,21 +26,17 @@ namespace {
 std::string fileKey(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path abs = fs::absolute(path, ec);
+    fs::path abs = fs::absolute(report::pathFromUtf8(path), ec);
     if (ec) {
         return path;
     }
     fs::path canonical = fs::weakly_canonical(abs, ec);
-    return (ec ? abs.lexically_normal() : canonical).string();
+    return report::utf8Of(ec ? abs.lexically_normal() : canonical);
 }
 
 std::string inFolder(const std::string& folder, const std::string& proposed) {
-    const std::size_t slash = proposed.rfind('/');
-    const std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
-    if (folder.empty() || folder.back() == '/') {
-        return folder + name;
-    }
-    return folder + "/" + name;
+    return report::inFolder(folder,
+                            std::string_view(proposed).substr(report::fileNameStart(proposed)));
 }
 
 std::string describe(const Planned& item, bool many, const report::ReportError& e) {

@@ -505,6 +505,10 @@ class Watcher {
 
 } // namespace
 
+std::optional<std::string> watchUnavailable() {
+    return std::nullopt;
+}
+
 int watch(const WatchPlan& plan, const Settings& settings, Console& console) {
     return Watcher(plan, settings, console).run();
 }

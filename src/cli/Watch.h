@@ -27,4 +27,7 @@ struct WatchPlan {
 // start or nothing is left to watch.
 int watch(const WatchPlan& plan, const Settings& settings, Console& console);
 
+// Why --watch cannot run on this system, as a usage error says it; nothing where it can.
+std::optional<std::string> watchUnavailable();
+
 } // namespace cli

@@ -933,9 +933,8 @@ std::string PageTitle(const LineList& heading, const LineList& report) {
     return {};
 }
 
-std::string DefaultPageName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+std::string DefaultPageName(std::string_view path, PathStyle style) {
+    const std::size_t nameStart = fileNameStart(path, style);
     const std::size_t dot = path.rfind('.');
     std::string name(path);
     if (dot != std::string_view::npos && dot > nameStart) {

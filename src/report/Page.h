@@ -3,6 +3,7 @@
 #include "report/BlockWriter.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "report/Paths.h"
 
 #include <array>
 #include <cstddef>
@@ -118,7 +119,8 @@ std::string PageTitle(const LineList& heading, const LineList& report);
 
 // The page name proposed for a report: the file name's extension replaced by "html",
 // or ".html" added when the name has none (a leading dot starts no extension).
-// The folder part never changes. The empty path gives "html".
-std::string DefaultPageName(std::string_view path);
+// The folder part never changes. The empty path gives "html". Folders are split as the
+// system spells them (C:\races\week12.rpt gives C:\races\week12.html on Windows).
+std::string DefaultPageName(std::string_view path, PathStyle style = nativePathStyle());
 
 } // namespace report

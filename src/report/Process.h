@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace report {
 
 // What every program of ours does first thing in main, before it opens a file: closed
@@ -10,6 +13,11 @@ void prepareProcess();
 // Keeps memory freed by one report for the next instead of giving it back to the system,
 // to be faulted in and zeroed again: for a program that converts report after report.
 void keepFreedMemory();
+
+// The program's arguments in UTF-8, main's own included: on Windows from the system's
+// UTF-16 command line, as main's argv holds them in the code page, which cannot hold
+// every name; elsewhere argv as it stands.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // How many processors this process may run on (at least 1).
 unsigned usableProcessors();

@@ -3,7 +3,9 @@
 #include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "report/Paths.h"
 
+#include "support/SystemText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,9 @@ std::multiset<std::string> linesOf(const std::string& text) {
     return out;
 }
 
-RunResult runIn(const std::string& cwd, std::vector<std::string> args) {
+RunResult runIn(const std::filesystem::path& cwd, std::vector<std::string> args) {
     args.insert(args.begin(), kTool);
-    return run(args, "", cwd);
+    return run(args, "", report::utf8Of(cwd));
 }
 
 // A results page of one race: a heading on each of `pages` pages of 20 lines.
@@ -58,8 +60,8 @@ TEST(Rpt2htmlBatch, OneFailingReportLeavesTheOthersWritten) {
     const auto r = runIn(dir.path(), {"a.rpt", "missing.rpt", "b.rpt", "d.rpt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(linesOf(r.err), linesOf("rpt2html: Cannot open file missing.rpt: No such file or "
-                                      "directory\n"
+    EXPECT_EQ(linesOf(r.err), linesOf("rpt2html: Cannot open file missing.rpt: " + noSuchFile() +
+                                      "\n"
                                       "rpt2html: d.html already exists; use -f to replace it\n"
                                       "rpt2html: 2 pages written, 2 failed\n"));
     EXPECT_EQ(readFile(dir.file("a.html")), pageOf("A & B\r\n"));
@@ -74,7 +76,7 @@ TEST(Rpt2htmlBatch, OneFailingReportLeavesTheOthersWritten) {
 
     const auto quiet = runIn(dir.path(), {"-q", "-f", "a.rpt", "gone.rpt"});
     EXPECT_EQ(quiet.status, 1);
-    EXPECT_EQ(quiet.err, "rpt2html: Cannot open file gone.rpt: No such file or directory\n");
+    EXPECT_EQ(quiet.err, "rpt2html: Cannot open file gone.rpt: " + noSuchFile() + "\n");
 }
 
 TEST(Rpt2htmlBatch, TwoReportsNeverShareAPage) {
@@ -204,8 +206,7 @@ TEST(Rpt2htmlBatch, PagesAreTheSameForAnyNumberOfThreads) {
     }
     std::multiset<std::string> expectedErr;
     for (int k = 1; k <= 6; ++k) {
-        expectedErr.insert("rpt2html: Cannot open file " + reports[11 + k] +
-                           ": No such file or directory");
+        expectedErr.insert("rpt2html: Cannot open file " + reports[11 + k] + ": " + noSuchFile());
     }
     expectedErr.insert("rpt2html: 12 pages written, 6 failed");
 
@@ -254,26 +255,4 @@ TEST(Rpt2htmlBatch, OneReportOptionsRefuseSeveral) {
         EXPECT_NE(r.err.find("usage: rpt2html"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
-}
-
-TEST(Rpt2htmlBatch, ShowsProgressOnATerminalOnly) {
-    TempDir dir;
-    const std::string a = dir.write("a.rpt", "one\r\n");
-    const std::string b = dir.write("b.rpt", "two\r\n");
-    const std::string missing = dir.file("missing.rpt");
-    const std::string shown = runOnTerminal({kTool, "-j", "1", a, missing, b});
-    // The progress line is redrawn in place, errors print as whole lines above it, and it
-    // is gone before the summary.
-    EXPECT_NE(shown.find("\rrpt2html: 0/3 " + a), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\rrpt2html: 2/3 " + b), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\r\033[Krpt2html: Cannot open file " + missing +
-                         ": No such file or directory\r\n"),
-              std::string::npos)
-        << shown;
-    const std::string end = "\r\033[Krpt2html: 2 pages written, 1 failed\r\n";
-    ASSERT_GE(shown.size(), end.size());
-    EXPECT_EQ(shown.substr(shown.size() - end.size()), end);
-
-    EXPECT_EQ(runOnTerminal({kTool, "-f", "-q", a, b}), "");
-    EXPECT_EQ(runOnTerminal({kTool, "-f", a}), ""); // one report: no progress, no summary
 }

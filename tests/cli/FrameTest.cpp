@@ -3,6 +3,7 @@
 #include "report/Page.h"
 
 #include "support/PageModel.h"
+#include "support/SystemText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
              "report's text safe there\n"},
         {{"--frame", missing, rpt},
          1,
-         "rpt2html: Cannot open file " + missing + ": No such file or directory\n"},
+         "rpt2html: Cannot open file " + missing + ": " + noSuchFile() + "\n"},
         {{"--frame", dir.path().string(), rpt},
          1,
          "rpt2html: Cannot open file " + dir.path().string() + ": Is a directory\n"},

@@ -3,6 +3,7 @@
 #include "report/LineList.h"
 #include "report/SafeSave.h"
 #include "support/PageModel.h"
+#include "support/SystemText.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
 
@@ -316,7 +317,7 @@ TEST(PageTemplate, ReadsAFrameAsAReportIsRead) {
     const std::string big = dir.write("big.html", std::string(report::kFrameLimit + 1, ' '));
     const std::vector<Failing> failing = {
         {dir.file("missing.html"),
-         "Cannot open file " + dir.file("missing.html") + ": No such file or directory"},
+         "Cannot open file " + dir.file("missing.html") + ": " + noSuchFile()},
         {dir.path().string(), "Cannot open file " + dir.path().string() + ": Is a directory"},
         {big, big + ": the page frame is larger than 1 MiB, the most a frame may be"},
         {"/dev/zero", "/dev/zero: the page frame is larger than 1 MiB, the most a frame may be"},

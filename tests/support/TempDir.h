@@ -1,17 +1,23 @@
 #pragma once
 
-#include <cstdlib>
+#include "report/Paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvora-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        // create_directory makes the folder only where none was: no other test's.
+        do {
+            path_ = base / ("talvora-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() {
         std::error_code ec;
@@ -20,11 +26,14 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // The file's path in UTF-8, as the program keeps paths.
+    std::string file(const std::string& name) const {
+        return report::utf8Of(path_ / report::pathFromUtf8(name));
+    }
     const std::filesystem::path& path() const { return path_; }
 
     std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
+        std::ofstream(path_ / report::pathFromUtf8(name), std::ios::binary) << bytes;
         return file(name);
     }
 
@@ -33,6 +42,6 @@ class TempDir {
 };
 
 inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(report::pathFromUtf8(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -22,6 +22,10 @@ void keepFreedMemory() {
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 unsigned usableProcessors() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -1,0 +1,59 @@
+#include "report/Process.h"
+
+#include "report/Descriptors.h"
+#include "report/windows/System.h"
+
+#include <algorithm>
+#include <bit>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <thread>
+
+namespace report {
+
+void prepareProcess() {
+    secureStandardDescriptors();
+    // Pages and messages go out byte for byte, with the same line breaks as on Linux.
+    for (const int fd : {kStandardInput, kStandardOutput, kStandardError}) {
+        ::_setmode(fd, _O_BINARY);
+    }
+    // What the C runtime prints (the help) is UTF-8; the core's own messages reach a console
+    // as UTF-16 (writeAll).
+    ::SetConsoleOutputCP(CP_UTF8);
+    // A console that takes the terminal's control sequences shows the progress line.
+    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (::GetConsoleMode(err, &mode) != 0) {
+        ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+}
+
+void keepFreedMemory() {
+    // Windows' heap keeps freed memory for the process as it is.
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) {
+        args.push_back(windows::narrow(wide[i]));
+    }
+    ::LocalFree(wide);
+    return args;
+}
+
+unsigned usableProcessors() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace report

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "report/Descriptors.h"
+#include "report/Errors.h"
+#include "support/TempDir.h"
+
+#include <string>
+
+// The system's own words for a file that is not there, as the core passes them on: "No
+// such file or directory" on Linux, Windows' message there.
+inline const std::string& noSuchFile() {
+    static const std::string reason = [] {
+        const TempDir dir;
+        try {
+            report::openForReading(dir.file("missing"));
+        } catch (const report::ReportError& e) {
+            return e.reason();
+        }
+        return std::string("(the missing file opened)");
+    }();
+    return reason;
+}
