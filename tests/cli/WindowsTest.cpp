@@ -1,1 +1,76 @@
+// rpt2html on Windows: Windows paths, names beyond the code page on the command line,
+// byte-for-byte pages on standard output, the reasons Windows gives.
+
+#include "cli/Tool.h"
+
+#include "support/SystemText.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Résultats-Łódź: letters that no single Windows code page holds together.
+const std::string kFolder = "R\xC3\xA9sultats-\xC5\x81\xC3\xB3\x64\xC5\xBA";
+const std::wstring kWideFolder = L"R\u00E9sultats-\u0141\u00F3d\u017A";
+const std::string kReport = "CLIFFTOP 5K\r\n 1 Ann\xE9 Smith\r\n";
+
+// dir's path with backslashes only, as Windows users type it.
+std::string windowsPath(const TempDir& dir, const std::string& name) {
+    std::string path = dir.file(name);
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    return path;
+}
+
+TEST(Rpt2htmlWindows, ThePageGoesBesideTheReportInAFolderOfAnyName) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / kWideFolder);
+    const std::string rpt = windowsPath(dir, kFolder + "\\week12.rpt");
+    dir.write(kFolder + "/week12.rpt", kReport);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{kTool, rpt}, {kTool, "-f", rpt}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(readFile(dir.file(kFolder + "/week12.html")), pageOf(kReport));
+    }
+    // Without -f the page stays, and the message names it as given.
+    const auto again = run({kTool, rpt});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "rpt2html: " + windowsPath(dir, kFolder + "\\week12.html") +
+                             " already exists; use -f to replace it\n");
+    // Into a folder named on the command line, the page under the report's own name.
+    const auto into = run({kTool, "-d", windowsPath(dir, kFolder + "\\web"), rpt});
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_EQ(readFile(dir.file(kFolder + "/web/week12.html")), pageOf(kReport));
+}
+
+TEST(Rpt2htmlWindows, AMissingReportIsNamedWithTheSystemsReason) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / kWideFolder);
+    const std::string missing = windowsPath(dir, kFolder + "\\week13.rpt");
+    const auto r = run({kTool, missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: Cannot open file " + missing + ": " + noSuchFile() + "\n");
+}
+
+TEST(Rpt2htmlWindows, StandardInputAndOutputKeepEveryByte) {
+    // No line break is added or taken away on the way through.
+    const std::string report = "A\nB\r\nC\rD\x1A\r\n";
+    const auto r = run({kTool, "-"}, report);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, pageOf("A\r\nB\r\nC\r\nD\x1A\r\n"));
+}
+
+TEST(Rpt2htmlWindows, WatchIsAUsageErrorHere) {
+    TempDir dir;
+    const auto r = run({kTool, "--watch", dir.write("week12.rpt", kReport)});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("rpt2html: --watch is not available on Windows", 0), 0u) << r.err;
+}
+
+} // namespace
