@@ -16,13 +16,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -361,10 +361,9 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
     try {
         report::writeFileAtomically(path.string(), report::IndexPage(pages), force);
     } catch (const report::ReportError& e) {
-        const bool exists = e.error() == EEXIST;
+        const bool exists = e.code() == std::errc::file_exists;
         std::cerr << "rpt2html: "
-                  << (exists ? path.string() + " already exists; use -f to replace it"
-                             : cli::messageFor(e))
+                  << (exists ? path.string() + " already exists; use -f to replace it" : e.what())
                   << '\n';
         return false;
     }
@@ -396,7 +395,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
-        cli::say(cli::messageFor(e));
+        cli::say(e.what());
         return false;
     }
     if (args.refresh > 0) {
@@ -415,7 +414,7 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.headerFile = cli::Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
         } catch (const report::ReportError& e) {
-            cli::say("heading file: " + cli::messageFor(e));
+            cli::say(std::string("heading file: ") + e.what());
             return false;
         }
     }

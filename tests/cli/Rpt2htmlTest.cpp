@@ -119,6 +119,9 @@ TEST(Rpt2html, ErrorsNameTheFileAndGiveTheReason) {
     const std::vector<Case> cases = {
         {{missing}, "rpt2html: Cannot open file " + missing + ": No such file or directory\n"},
         {{folder}, "rpt2html: Cannot open file " + folder + ": Is a directory\n"},
+        // Opens as a regular file; reading where nothing is mapped fails.
+        {{"-o", "-", "/proc/self/mem"},
+         "rpt2html: Cannot read file /proc/self/mem: Input/output error\n"},
         {{"-o", noFolder, rpt},
          "rpt2html: Cannot create file " + noFolder + ": No such file or directory\n"},
         {{"-f", "-o", folder, rpt},
