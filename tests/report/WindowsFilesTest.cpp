@@ -4,6 +4,7 @@
 #include "report/Descriptors.h"
 #include "report/Errors.h"
 #include "report/LineList.h"
+#include "report/PendingFile.h"
 #include "report/SafeSave.h"
 
 #include "support/TempDir.h"
@@ -65,10 +66,24 @@ TEST(WindowsFiles, APageIsMovedIntoPlaceWholeAndNothingIsLeftBeside) {
 TEST(WindowsFiles, WithoutReplaceAnExistingPageStays) {
     TempDir dir;
     const std::string page = dir.write("week12.html", "the old page");
-    EXPECT_THROW_MSG(report::writeFileAtomically(page, "new", false), report::EFCreateError,
-                     "Cannot create file " + page);
+    const auto refused =
+        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(page, "new", false); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code(), std::errc::file_exists);
+    EXPECT_EQ(refused->path(), page);
     EXPECT_EQ(readFile(page), "the old page");
     EXPECT_EQ(filesIn(dir.path()), 1u);
+
+    // Not even a page that appears while this one is written.
+    const std::string late = dir.file("week13.html");
+    auto pending = report::PendingFile::write(
+        late, [](report::BlockWriter& out) { out.put("new"); }, false);
+    dir.write("week13.html", "written meanwhile");
+    const auto moved = thrownBy<report::EFCreateError>([&] { pending.finish(); });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->code(), std::errc::file_exists);
+    EXPECT_EQ(readFile(late), "written meanwhile");
+
     report::writeFileAtomically(page, "new", true);
     EXPECT_EQ(readFile(page), "new");
 }

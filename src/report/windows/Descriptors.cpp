@@ -11,14 +11,13 @@
 
 namespace report {
 
-using windows::errnoFor;
 using windows::handleOf;
-using windows::systemMessage;
+using windows::systemError;
 
 namespace {
 
 [[noreturn]] void throwOpenError(const std::string& path, DWORD error) {
-    throw EFOpenError(path, errnoFor(error), systemMessage(error));
+    throw EFOpenError(path, systemError(error));
 }
 
 bool isConsole(HANDLE handle) {
@@ -72,7 +71,7 @@ UniqueFd openForReading(const std::string& path) {
     }
     UniqueFd fd(windows::descriptorFor(handle, false));
     if (!fd) {
-        throw EFOpenError(path, EMFILE);
+        throw EFOpenError(path, std::make_error_code(std::errc::too_many_files_open));
     }
     return fd;
 }
@@ -80,17 +79,16 @@ UniqueFd openForReading(const std::string& path) {
 UniqueFd openRegularFile(const std::string& path) {
     UniqueFd fd = openForReading(path);
     const FileStatus st = statusOf(fd.get());
-    if (st.error != 0) {
+    if (st.error) {
         throw EFOpenError(path, st.error);
     }
     if (st.directory) {
-        throw EFOpenError(path, EISDIR);
+        throw EFOpenError(path, std::make_error_code(std::errc::is_a_directory));
     }
     if (!st.regular) {
-        throw EFOpenError(path, 0,
-                          ::GetFileType(handleOf(fd.get())) == FILE_TYPE_PIPE
-                              ? "a named pipe: reading it waits for another program"
-                              : "not a regular file: reading it may wait or never end");
+        throw EFOpenError(path, ::GetFileType(handleOf(fd.get())) == FILE_TYPE_PIPE
+                                    ? "a named pipe: reading it waits for another program"
+                                    : "not a regular file: reading it may wait or never end");
     }
     return fd;
 }
@@ -98,18 +96,18 @@ UniqueFd openRegularFile(const std::string& path) {
 FileStatus statusOf(int fd) {
     const HANDLE handle = handleOf(fd);
     if (handle == INVALID_HANDLE_VALUE) {
-        return FileStatus{EBADF};
+        return FileStatus{std::make_error_code(std::errc::bad_file_descriptor)};
     }
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         return FileStatus{}; // a pipe or a console: a stream
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(handle, &info) == 0) {
-        return FileStatus{errnoFor(::GetLastError())};
+        return FileStatus{systemError(::GetLastError())};
     }
     const bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return FileStatus{0, directory, !directory,
-                      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+    return FileStatus{
+        {}, directory, !directory, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
 }
 
 std::size_t readSome(int fd, char* into, std::size_t room, const std::string& name) {
@@ -121,7 +119,7 @@ std::size_t readSome(int fd, char* into, std::size_t room, const std::string& na
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
             return 0;
         }
-        throwOpenError(name, error);
+        throw EFReadError(name, systemError(error));
     }
     return got;
 }
@@ -134,7 +132,7 @@ void writeAll(int fd, std::string_view data, const std::string& name) {
         DWORD written = 0;
         if (!text.empty() && ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()),
                                              &written, nullptr) == 0) {
-            throw EWriteError(name, errnoFor(::GetLastError()));
+            throw EWriteError(name, systemError(::GetLastError()));
         }
         return;
     }
@@ -143,10 +141,10 @@ void writeAll(int fd, std::string_view data, const std::string& name) {
         const auto step =
             static_cast<DWORD>(std::min<std::size_t>(data.size(), std::size_t{1} << 30));
         if (::WriteFile(handle, data.data(), step, &written, nullptr) == 0) {
-            throw EWriteError(name, errnoFor(::GetLastError()));
+            throw EWriteError(name, systemError(::GetLastError()));
         }
         if (written == 0) {
-            throw EWriteError(name, EIO);
+            throw EWriteError(name, std::make_error_code(std::errc::io_error));
         }
         data.remove_prefix(written);
     }

@@ -13,14 +13,13 @@
 
 namespace report {
 
-using windows::errnoFor;
-using windows::systemMessage;
+using windows::systemError;
 using windows::widen;
 
 namespace {
 
 [[noreturn]] void throwCreateError(const std::string& path, DWORD error) {
-    throw EFCreateError(path, errnoFor(error), systemMessage(error));
+    throw EFCreateError(path, systemError(error));
 }
 
 // The file a link (a symbolic link or a junction on the way) finally names, so that the
@@ -83,17 +82,17 @@ PendingFile PendingFile::write(const std::string& path,
     if (const DWORD attributes = ::GetFileAttributesW(widen(target).c_str());
         attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            throw EFCreateError(path, EISDIR);
+            throw EFCreateError(path, std::make_error_code(std::errc::is_a_directory));
         }
         if (!replace) {
-            throw EFCreateError(path, EEXIST);
+            throw EFCreateError(path, std::make_error_code(std::errc::file_exists));
         }
         replacing = true;
     }
     const std::size_t nameStart = fileNameStart(target);
     const std::string base = target.substr(nameStart);
     if (base.empty()) {
-        throw EFCreateError(path, EISDIR);
+        throw EFCreateError(path, std::make_error_code(std::errc::is_a_directory));
     }
 
     PendingFile page;
@@ -118,7 +117,7 @@ PendingFile PendingFile::write(const std::string& path,
     }
     page.fd_ = UniqueFd(windows::descriptorFor(handle, true));
     if (!page.fd_) {
-        throw EFCreateError(path, EMFILE);
+        throw EFCreateError(path, std::make_error_code(std::errc::too_many_files_open));
     }
     BlockWriter out(page.fd_.get(), path);
     write(out);
@@ -130,11 +129,10 @@ PendingFile PendingFile::write(const std::string& path,
 
 void PendingFile::finish(bool) {
     if (::FlushFileBuffers(windows::handleOf(fd_.get())) == 0) {
-        const DWORD error = ::GetLastError();
-        throw EWriteError(path_, errnoFor(error));
+        throw EWriteError(path_, systemError(::GetLastError()));
     }
     if (fd_.reset() != 0) {
-        throw EWriteError(path_, EIO);
+        throw EWriteError(path_, std::make_error_code(std::errc::io_error));
     }
     // Without replace the move fails when a file has appeared in the meantime. Write-through:
     // the move is on the disk when it returns, so no folder needs flushing afterwards.

@@ -47,6 +47,9 @@ std::string systemMessage(DWORD error) {
     return narrow(message);
 }
 
+namespace {
+
+// The POSIX error number that means the same as error; 0 where none does.
 int errnoFor(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -81,8 +84,28 @@ int errnoFor(DWORD error) {
     case ERROR_NO_DATA:
         return EPIPE;
     default:
-        return EIO;
+        return 0;
     }
+}
+
+class WindowsCategory : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "windows"; }
+    std::string message(int error) const override {
+        return systemMessage(static_cast<DWORD>(error));
+    }
+    std::error_condition default_error_condition(int error) const noexcept override {
+        const int same = errnoFor(static_cast<DWORD>(error));
+        return same != 0 ? std::error_condition(same, std::generic_category())
+                         : std::error_condition(error, *this);
+    }
+};
+
+} // namespace
+
+std::error_code systemError(DWORD error) {
+    static const WindowsCategory category;
+    return {static_cast<int>(error), category};
 }
 
 HANDLE handleOf(int fd) {

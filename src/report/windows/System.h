@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <windows.h>
 
 namespace report::windows {
@@ -17,9 +18,10 @@ std::string narrow(std::wstring_view wide);
 // full stop and line break.
 std::string systemMessage(DWORD error);
 
-// The POSIX error number that means the same as error, for callers that ask what
-// happened (a page that exists, a folder where a file was expected); EIO for the rest.
-int errnoFor(DWORD error);
+// A Windows error (GetLastError) as the core carries errors: its message the system's own,
+// and equal to the portable condition that means the same (std::errc::file_exists for
+// ERROR_FILE_EXISTS), for callers that ask what happened.
+std::error_code systemError(DWORD error);
 
 // The handle behind a C runtime descriptor; INVALID_HANDLE_VALUE when there is none.
 HANDLE handleOf(int fd);
