@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" \
-    "${BROWSER_PACKAGES[@]}"
+    "${BROWSER_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan
@@ -18,3 +18,9 @@ tests/packaging/deb.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 ctest --preset fuzz
+
+# rpt2html for Windows, cross-compiled, its tests run under Wine, and its ZIP.
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows -j 2
+tests/packaging/windows-zip.sh

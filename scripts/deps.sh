@@ -34,3 +34,7 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The modern page checked as a reader gets it: an HTML checker, and a real browser,
 # headless.
 BROWSER_PACKAGES=(chromium tidy)
+
+# rpt2html for Windows: cross-compiled with MinGW-w64 (its POSIX threads variant) and tested
+# under Wine; GoogleTest is built for it from the sources libgtest-dev ships.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)

@@ -16,7 +16,8 @@ void keepFreedMemory();
 
 // The program's arguments in UTF-8, main's own included: on Windows from the system's
 // UTF-16 command line, as main's argv holds them in the code page, which cannot hold
-// every name; elsewhere argv as it stands.
+// every name, and a name with * or ? expanded to the files it matches, as a shell
+// elsewhere does; elsewhere argv as it stands.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // How many processors this process may run on (at least 1).

@@ -58,6 +58,24 @@ TEST(Rpt2htmlWindows, AMissingReportIsNamedWithTheSystemsReason) {
     EXPECT_EQ(r.err, "rpt2html: Cannot open file " + missing + ": " + noSuchFile() + "\n");
 }
 
+TEST(Rpt2htmlWindows, WildcardsAreExpandedAsAShellWould) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / kWideFolder);
+    dir.write(kFolder + "/a.rpt", "A\r\n");
+    dir.write(kFolder + "/b.RPT", "B\r\n");
+    dir.write(kFolder + "/notes.txt", "not a report");
+    const auto r = run({kTool, "-q", windowsPath(dir, kFolder + "\\*.rpt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file(kFolder + "/a.html")), pageOf("A\r\n"));
+    EXPECT_EQ(readFile(dir.file(kFolder + "/b.html")), pageOf("B\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / kWideFolder / "notes.html"));
+    // A pattern that matches nothing is named as typed, with the system's reason.
+    const std::string none = windowsPath(dir, kFolder + "\\*.prn");
+    const auto missed = run({kTool, none});
+    EXPECT_EQ(missed.status, 1);
+    EXPECT_EQ(missed.err.rfind("rpt2html: Cannot open file " + none + ": ", 0), 0u) << missed.err;
+}
+
 TEST(Rpt2htmlWindows, StandardInputAndOutputKeepEveryByte) {
     // No line break is added or taken away on the way through.
     const std::string report = "A\nB\r\nC\rD\x1A\r\n";

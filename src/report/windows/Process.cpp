@@ -1,6 +1,7 @@
 #include "report/Process.h"
 
 #include "report/Descriptors.h"
+#include "report/Paths.h"
 #include "report/windows/System.h"
 
 #include <algorithm>
@@ -33,6 +34,38 @@ void keepFreedMemory() {
     // Windows' heap keeps freed memory for the process as it is.
 }
 
+namespace {
+
+// The files a name with * or ? in its last part matches, in order; the name itself when
+// none does, so that the error names what was typed. Windows leaves this to the program.
+void addExpanded(const std::wstring& arg, std::vector<std::string>& args) {
+    const std::string name = windows::narrow(arg);
+    const std::size_t nameStart = fileNameStart(name);
+    if (name.find_first_of("*?", nameStart) == std::string::npos) {
+        args.push_back(name);
+        return;
+    }
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileW(arg.c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                found.push_back(name.substr(0, nameStart) + windows::narrow(entry.cFileName));
+            }
+        } while (::FindNextFileW(search, &entry) != 0);
+        ::FindClose(search);
+    }
+    if (found.empty()) {
+        args.push_back(name);
+        return;
+    }
+    std::sort(found.begin(), found.end());
+    args.insert(args.end(), found.begin(), found.end());
+}
+
+} // namespace
+
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -41,7 +74,11 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     }
     std::vector<std::string> args;
     for (int i = 0; i < count; ++i) {
-        args.push_back(windows::narrow(wide[i]));
+        if (i == 0) {
+            args.push_back(windows::narrow(wide[i]));
+        } else {
+            addExpanded(wide[i], args);
+        }
     }
     ::LocalFree(wide);
     return args;
