@@ -241,6 +241,8 @@ void addWatchOptions(CLI::App& app, Arguments& args) {
 // The parser, its options bound to `args`, and its help.
 void defineCommandLine(CLI::App& app, Arguments& args) {
     app.set_help_flag(); // added again among the running options, where --help lists it
+    // Options start with "-" on every system: a report named /races/week12.rpt is a report.
+    app.allow_windows_style_options(false);
     addHeadingOptions(app, args);
     addReadingOptions(app, args);
     addPageOptions(app, args);
