@@ -22,16 +22,17 @@ namespace cli {
 namespace {
 
 // The one file a page path names: folders resolved as far as they exist, so that
-// "a.html", "./a.html" and a path through a linked folder count as one page.
+// "a.html", "./a.html" and a path through a linked folder count as one page (and
+// "A.html" too where the file system ignores letter case).
 std::string fileKey(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path abs = fs::absolute(report::pathFromUtf8(path), ec);
     if (ec) {
-        return path;
+        return report::nameCaseFolded(path);
     }
     fs::path canonical = fs::weakly_canonical(abs, ec);
-    return report::utf8Of(ec ? abs.lexically_normal() : canonical);
+    return report::nameCaseFolded(report::utf8Of(ec ? abs.lexically_normal() : canonical));
 }
 
 std::string inFolder(const std::string& folder, const std::string& proposed) {

@@ -15,6 +15,10 @@ enum class PathStyle { Posix, Windows };
 // The style of the system the program runs on.
 PathStyle nativePathStyle();
 
+// path as the file system compares names: on Windows in one letter case (week12.html and
+// WEEK12.HTML are one file there), elsewhere as it stands.
+std::string nameCaseFolded(std::string_view path);
+
 // Where the file's own name starts in path: after its last separator, or after a drive
 // that no separator follows ("C:week12.rpt").
 std::size_t fileNameStart(std::string_view path, PathStyle style = nativePathStyle());

@@ -76,6 +76,20 @@ TEST(Rpt2htmlWindows, WildcardsAreExpandedAsAShellWould) {
     EXPECT_EQ(missed.err.rfind("rpt2html: Cannot open file " + none + ": ", 0), 0u) << missed.err;
 }
 
+TEST(Rpt2htmlWindows, PagesDifferingOnlyInLetterCaseAreOnePage) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "east");
+    std::filesystem::create_directory(dir.path() / "west");
+    const std::string first = dir.write("east/week12.rpt", "EAST\r\n");
+    const std::string second = dir.write("west/WEEK12.rpt", "WEST\r\n");
+    const std::string out = windowsPath(dir, "out");
+    const auto r = run({kTool, "-f", "-q", "-d", out, first, second});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rpt2html: " + out + "\\WEEK12.html is also the page of " + first + "; " +
+                         second + " not converted\n");
+    EXPECT_EQ(readFile(dir.file("out/week12.html")), pageOf("EAST\r\n"));
+}
+
 TEST(Rpt2htmlWindows, StandardInputAndOutputKeepEveryByte) {
     // No line break is added or taken away on the way through.
     const std::string report = "A\nB\r\nC\rD\x1A\r\n";

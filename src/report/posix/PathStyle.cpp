@@ -6,4 +6,8 @@ PathStyle nativePathStyle() {
     return PathStyle::Posix;
 }
 
+std::string nameCaseFolded(std::string_view path) {
+    return std::string(path);
+}
+
 } // namespace report
