@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -20,14 +21,23 @@ void prepareProcess() {
         ::_setmode(fd, _O_BINARY);
     }
     // What the C runtime prints (the help) is UTF-8; the core's own messages reach a console
-    // as UTF-16 (writeAll).
+    // as UTF-16 (writeAll). The console is the user's: as it was once the program ends.
+    static const UINT codePage = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
     // A console that takes the terminal's control sequences shows the progress line.
-    const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
+    static const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    static DWORD mode = 0;
     if (::GetConsoleMode(err, &mode) != 0) {
         ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
+    std::atexit([] {
+        if (codePage != 0) {
+            ::SetConsoleOutputCP(codePage);
+        }
+        if (mode != 0) {
+            ::SetConsoleMode(err, mode);
+        }
+    });
 }
 
 void keepFreedMemory() {
