@@ -38,8 +38,10 @@ bool fileExists(const std::string& path);
 // replaced, but only where following it is safe; a link in a world-writable sticky
 // folder (such as /tmp) that belongs neither to the user nor to the folder's owner is
 // refused, as the kernel's protected_symlinks rule would. With replace false an existing
-// file is never replaced, not even one that appears while the page is written. Throws
-// EFCreateError or EWriteError.
+// file is never replaced, not even one that appears while the page is written. On
+// Windows the page is written under a temporary name in its folder, flushed and moved
+// over (MoveFileExW), so that a failure leaves the old file whole; a killed run may leave
+// the temporary file there. Throws EFCreateError or EWriteError.
 void writeFileAtomically(const std::string& path, std::string_view data, bool replace = true);
 // The same for a page written piece by piece: `write` puts its bytes into the writer.
 void writeFileAtomically(const std::string& path, const std::function<void(BlockWriter&)>& write,
