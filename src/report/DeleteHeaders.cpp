@@ -140,10 +140,6 @@ template <class LineAt> class CopyFinder {
     std::vector<bool> inner_; // once filled: which lines start h - 1 agreeing inner lines
 };
 
-} // namespace
-
-namespace {
-
 Removal copiesInOneRun(const LineList& report, const LineList& header) {
     const std::size_t h = header.count();
     const std::size_t n = report.count();

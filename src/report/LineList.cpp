@@ -17,7 +17,11 @@ std::string capacityLimit(std::size_t capacity) {
 }
 
 std::size_t roomForText(std::size_t size) {
-    return size + size / 16 + 4096;
+    return 2 * size; // a lone CR or LF becomes CR LF; UTF-16 gives at most 3 bytes for 2
+}
+
+std::size_t roomForLines(std::size_t size) {
+    return size + 1; // each break a byte at least
 }
 
 LineList::LineList(std::string text, Encoding encoding)
@@ -32,8 +36,8 @@ void LineList::reindex() const {
     if (text_.empty()) {
         return;
     }
-    // Report lines are rarely shorter than this; reserving saves regrowing the index.
-    starts_.reserve(text_.size() / 48 + 1);
+    // Every line ends in a two-byte break: room for that many never moves the index.
+    starts_.reserve(text_.size() / 2 + 1);
     adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
     const char* base = text_.data();
     const std::size_t size = text_.size();

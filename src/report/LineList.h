@@ -100,10 +100,13 @@ class LineList {
     Encoding encoding_ = Encoding::Windows1252;
 };
 
-// The room to give a report's text of `size` bytes as it loads: some LF breaks growing to
-// CR LF fit, so a large report is seldom moved again on the way. (The page is streamed from
+// The room a report of `size` bytes can need as it loads, given at the start so that its
+// text and line index never move: a report of nothing but LF breaks doubles as text and has
+// a line a byte. Only what loading fills becomes memory; growing by doubling instead held
+// both the old and the new index, and the freed ones, at once. (The page is streamed from
 // the text, never made in place.)
 std::size_t roomForText(std::size_t size);
+std::size_t roomForLines(std::size_t size);
 
 // Why a text is refused: the limit it would exceed ("the limit is 128 MiB").
 std::string capacityLimit(std::size_t capacity);
