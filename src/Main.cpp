@@ -354,8 +354,6 @@ void MainWindow::setHeaderText(const std::string& bytes) {
 void MainWindow::run(const std::function<void()>& command) {
     try {
         command();
-    } catch (const report::ReportError& e) {
-        showError(app::errorBoxText(e));
     } catch (const std::exception& e) {
         showError(app::errorBoxText(e.what()));
     } catch (...) {

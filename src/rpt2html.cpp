@@ -16,13 +16,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -42,7 +42,8 @@ const std::string kOutputGroup = "Output";
 const std::string kRunningGroup = "Running";
 const std::string kWatchGroup = "Live results";
 
-// What the command line gave, before it is checked and turned into Settings.
+// What the command line gave, before it is checked and turned into Settings: the parser
+// fills this alone, and the settings are made from it in one place (settingsFrom).
 struct Arguments {
     std::vector<std::string> reports;
     std::string headerFile;
@@ -54,6 +55,12 @@ struct Arguments {
     std::string encoding;
     unsigned jobs = 0;
     bool index = false;
+    bool autoHeader = false;
+    bool once = false;
+    bool dryRun = false;
+    bool force = false;
+    bool quiet = false;
+    bool verbose = false;
     // Whether the option was given at all, even empty.
     const CLI::Option* headerFileOpt = nullptr;
     const CLI::Option* headerLinesOpt = nullptr;
@@ -61,7 +68,6 @@ struct Arguments {
     const CLI::Option* folderOpt = nullptr;
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
-    const CLI::Option* dryRunOpt = nullptr;
     // Live results.
     bool watch = false;
     double poll = 0;
@@ -70,7 +76,7 @@ struct Arguments {
     const CLI::Option* refreshOpt = nullptr;
 };
 
-void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
+void addHeadingOptions(CLI::App& app, Arguments& args) {
     auto* lines =
         app.add_option("--header-lines", args.headerLines,
                        "the heading is lines FIRST to LAST of each report, counted from 1 as an "
@@ -82,18 +88,18 @@ void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) 
     auto* file = app.add_option("--header-file", args.headerFile, "the heading is the text of FILE")
                      ->option_text("FILE");
     auto* found = app.add_flag(
-        "--auto-header", settings.autoHeader,
+        "--auto-header", args.autoHeader,
         "find and remove each report's page furniture as later pages print it: the heading at "
         "the top of every page after the first, a page-number line and a footer; page 1 stays "
         "as printed, and rows, tables' own separators and division headings never go; without "
         "a page heading the report is converted whole, with a warning");
     file->excludes(lines, found);
     lines->excludes(found);
-    auto* once = app.add_flag("--once", settings.once,
+    auto* once = app.add_flag("--once", args.once,
                               "remove a marked heading in one run, as the window's Delete Headers "
                               "does: a copy directly after a removed one stays");
     auto* dryRun =
-        app.add_flag("--dry-run", settings.dryRun,
+        app.add_flag("--dry-run", args.dryRun,
                      "write no page: print every line the heading removal would take, as "
                      "REPORT:LINE: text (lines from 1), each stretch after a line naming its "
                      "lines and why they go (heading, page number, footer, page break, marked "
@@ -103,7 +109,6 @@ void addHeadingOptions(CLI::App& app, Arguments& args, cli::Settings& settings) 
     }
     args.headerLinesOpt = lines;
     args.headerFileOpt = file;
-    args.dryRunOpt = dryRun;
 }
 
 void addReadingOptions(CLI::App& app, Arguments& args) {
@@ -142,7 +147,7 @@ void addPageOptions(CLI::App& app, Arguments& args) {
                         ->group(kPageGroup);
 }
 
-void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
+void addOutputOptions(CLI::App& app, Arguments& args) {
     auto* page = app.add_option("-o,--output", args.page,
                                 "write the page to PAGE ('-': standard output); one REPORT only")
                      ->option_text("PAGE")
@@ -152,7 +157,7 @@ void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
             ->option_text("DIR")
             ->group(kOutputGroup);
     page->excludes(folder);
-    app.add_flag("-f,--force", settings.force, "replace existing pages")->group(kOutputGroup);
+    app.add_flag("-f,--force", args.force, "replace existing pages")->group(kOutputGroup);
     app.add_flag("--index", args.index,
                  "also write index.html into the pages' folder (DIR, or the one folder all "
                  "pages go to): a link to each page written, by its title, in the order of the "
@@ -162,7 +167,7 @@ void addOutputOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
     args.folderOpt = folder;
 }
 
-void addRunningOptions(CLI::App& app, Arguments& args, cli::Settings& settings) {
+void addRunningOptions(CLI::App& app, Arguments& args) {
     app.add_option("-j,--jobs", args.jobs,
                    "convert N reports at once (default: the number of processors); the pages are "
                    "the same for any N")
@@ -174,9 +179,8 @@ void addRunningOptions(CLI::App& app, Arguments& args, cli::Settings& settings) 
                    : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
                                          : std::string();
         });
-    auto* quiet =
-        app.add_flag("-q,--quiet", settings.quiet, "print errors only")->group(kRunningGroup);
-    auto* verbose = app.add_flag("--verbose", settings.verbose,
+    auto* quiet = app.add_flag("-q,--quiet", args.quiet, "print errors only")->group(kRunningGroup);
+    auto* verbose = app.add_flag("--verbose", args.verbose,
                                  "print each report's encoding and why; with --auto-header, what "
                                  "was found: the heading's lines on pages 2 and 1, the "
                                  "page-number and footer lines, the copies removed")
@@ -233,15 +237,15 @@ void addWatchOptions(CLI::App& app, Arguments& args) {
             });
 }
 
-// The parser, its options bound to `args` and `settings`, and its help.
-void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) {
+// The parser, its options bound to `args`, and its help.
+void defineCommandLine(CLI::App& app, Arguments& args) {
     app.set_help_flag(); // added again among the running options, where --help lists it
-    addHeadingOptions(app, args, settings);
+    addHeadingOptions(app, args);
     addReadingOptions(app, args);
     addPageOptions(app, args);
-    addOutputOptions(app, args, settings);
+    addOutputOptions(app, args);
     addWatchOptions(app, args);
-    addRunningOptions(app, args, settings);
+    addRunningOptions(app, args);
     app.add_option("REPORT", args.reports, "the reports to convert ('-': standard input)")
         ->required()
         ->group("");
@@ -276,7 +280,7 @@ void defineCommandLine(CLI::App& app, Arguments& args, cli::Settings& settings) 
 }
 
 // What is wrong with arguments that each parse, taken together; nothing when all is well.
-std::optional<std::string> usageProblem(const Arguments& args, const cli::Settings& settings) {
+std::optional<std::string> usageProblem(const Arguments& args) {
     const bool many = args.reports.size() > 1;
     if (many && !args.page.empty()) {
         return "-o names the page of one REPORT; use -d for several";
@@ -289,8 +293,8 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
             return "-d needs report files; standard input has no name";
         }
     }
-    if (args.dryRunOpt->count() > 0 && args.headerFileOpt->count() == 0 &&
-        args.headerLinesOpt->count() == 0 && !settings.autoHeader) {
+    if (args.dryRun && args.headerFileOpt->count() == 0 && args.headerLinesOpt->count() == 0 &&
+        !args.autoHeader) {
         return "--dry-run shows what --auto-header, --header-lines or --header-file would "
                "remove; give one of them";
     }
@@ -314,7 +318,7 @@ std::optional<std::string> usageProblem(const Arguments& args, const cli::Settin
         return "--index does not go with --watch: the index is written once, by a run without "
                "--watch";
     }
-    if (args.watch && settings.dryRun) {
+    if (args.watch && args.dryRun) {
         return "--dry-run does not go with --watch; check the reports without --watch";
     }
     if (args.pollOpt->count() > 0 && !args.watch) {
@@ -361,10 +365,9 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
     try {
         report::writeFileAtomically(path.string(), report::IndexPage(pages), force);
     } catch (const report::ReportError& e) {
-        const bool exists = e.error() == EEXIST;
+        const bool exists = e.code() == std::errc::file_exists;
         std::cerr << "rpt2html: "
-                  << (exists ? path.string() + " already exists; use -f to replace it"
-                             : cli::messageFor(e))
+                  << (exists ? path.string() + " already exists; use -f to replace it" : e.what())
                   << '\n';
         return false;
     }
@@ -377,9 +380,16 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-// Fills in the settings that take more than a parse: the frame and the heading file are
-// read, the output folder made. Prints the error and returns false when one fails.
-bool prepare(const Arguments& args, cli::Settings& settings) {
+// The settings the command line asks for: the frame and the heading file are read, the
+// output folder made. Prints the error and returns nothing when one fails.
+std::optional<cli::Settings> settingsFrom(const Arguments& args) {
+    cli::Settings settings;
+    settings.autoHeader = args.autoHeader;
+    settings.once = args.once;
+    settings.dryRun = args.dryRun;
+    settings.force = args.force;
+    settings.quiet = args.quiet;
+    settings.verbose = args.verbose;
     if (!args.encoding.empty()) {
         settings.reading = *report::readingNamed(args.encoding);
     }
@@ -396,8 +406,8 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
-        cli::say(cli::messageFor(e));
-        return false;
+        cli::say(e.what());
+        return std::nullopt;
     }
     if (args.refresh > 0) {
         settings.frame = settings.frame->withBeforeBodyEnd(report::RefreshScript(args.refresh));
@@ -415,8 +425,8 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
             settings.headerFile = cli::Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
         } catch (const report::ReportError& e) {
-            cli::say("heading file: " + cli::messageFor(e));
-            return false;
+            cli::say(std::string("heading file: ") + e.what());
+            return std::nullopt;
         }
     }
     if (!args.folder.empty()) {
@@ -424,10 +434,10 @@ bool prepare(const Arguments& args, cli::Settings& settings) {
         std::filesystem::create_directories(args.folder, ec);
         if (ec) {
             cli::say("Cannot create folder " + args.folder + ": " + ec.message());
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return settings;
 }
 
 std::string plural(std::size_t n, const char* one, const char* many) {
@@ -451,8 +461,7 @@ int main(int argc, char** argv) {
                  "with the extension .html (week12.rpt gives week12.html), or into DIR with -d.",
                  "rpt2html"};
     Arguments args;
-    cli::Settings settings;
-    defineCommandLine(app, args, settings);
+    defineCommandLine(app, args);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -464,12 +473,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
     }
-    if (const auto problem = usageProblem(args, settings)) {
+    if (const auto problem = usageProblem(args)) {
         return usageError(*problem);
     }
-    if (!prepare(args, settings)) {
+    const std::optional<cli::Settings> prepared = settingsFrom(args);
+    if (!prepared) {
         return 1;
     }
+    const cli::Settings& settings = *prepared;
 
     if (args.watch) {
         cli::Console console(false, 0);

@@ -15,8 +15,4 @@ QString errorBoxText(std::string_view message) {
     return text;
 }
 
-QString errorBoxText(const report::ReportError& error) {
-    return errorBoxText(report::describe(error));
-}
-
 } // namespace app

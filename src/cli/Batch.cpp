@@ -45,7 +45,7 @@ std::string inFolder(const std::string& folder, const std::string& proposed) {
 std::string describe(const Planned& item, bool many, const report::ReportError& e) {
     // A message that names no file is ambiguous among many reports.
     const std::string reportName = item.job.report == "-" ? "standard input" : item.job.report;
-    return many && e.path().empty() ? reportName + ": " + messageFor(e) : messageFor(e);
+    return many && e.path().empty() ? reportName + ": " + e.what() : e.what();
 }
 
 } // namespace

@@ -26,10 +26,6 @@ void say(const std::string& text) {
     writeErr("rpt2html: " + report::printable(text) + "\n");
 }
 
-std::string messageFor(const report::ReportError& e) {
-    return report::describe(e);
-}
-
 Console::Console(bool progress, std::size_t total)
     : progress_(progress && total > 1 && report::isTerminal(report::kStandardError)),
       total_(total) {}

@@ -44,8 +44,4 @@ void writeErr(const std::string& bytes);
 // printable (a file name may hold an escape sequence).
 void say(const std::string& text);
 
-// A failure as the command line tells it: the file it concerns named, and the reason
-// after it ("Cannot open file a.rpt: No such file or directory").
-std::string messageFor(const report::ReportError& e);
-
 } // namespace cli

@@ -307,7 +307,7 @@ class Watcher {
                                  removedText(removed));
             }
         } catch (const report::ReportError& e) {
-            const std::string message = messageFor(e);
+            const std::string message = e.what();
             console_.message(timeNow() + " " +
                              (message.find(report) == std::string::npos ? report + ": " : "") +
                              message);

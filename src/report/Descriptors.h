@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace report {
 
@@ -66,17 +67,16 @@ UniqueFd openRegularFile(const std::string& path);
 // EISDIR).
 std::string readFileUpTo(const std::string& path, std::size_t limit);
 
-// What an open descriptor is. error is the system's error number when it could not be
-// told (0 otherwise).
+// What an open descriptor is. error is the system's error when it could not be told.
 struct FileStatus {
-    int error = 0;
+    std::error_code error;
     bool directory = false;
     bool regular = false;
     std::uint64_t size = 0; // of a regular file
 };
 FileStatus statusOf(int fd);
 
-// Reads what is there, up to room bytes; 0 at the end. Throws EFOpenError naming `name`.
+// Reads what is there, up to room bytes; 0 at the end. Throws EFReadError naming `name`.
 std::size_t readSome(int fd, char* into, std::size_t room, const std::string& name);
 
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.

@@ -29,7 +29,8 @@ LineList::LineList(std::string text, Encoding encoding)
 
 void LineList::reindex() const {
     if (text_.size() > kMaxText) {
-        throw EInvalidOperation("Text exceeds memo capacity", {}, 0, capacityLimit(kMaxText));
+        throw EInvalidOperation("Text exceeds memo capacity", {}, std::error_code{},
+                                capacityLimit(kMaxText));
     }
     indexed_ = true;
     starts_.clear();

@@ -7,9 +7,9 @@
 #include "report/Scan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 namespace report {
 
@@ -172,11 +172,11 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
                             Reading reading) {
     capacity = std::min(capacity, kMaxText);
     const FileStatus st = statusOf(fd);
-    if (st.error != 0) {
+    if (st.error) {
         throw EFOpenError(name, st.error);
     }
     if (st.directory) {
-        throw EFOpenError(name, EISDIR);
+        throw EFOpenError(name, std::make_error_code(std::errc::is_a_directory));
     }
     std::string out;
     std::size_t chunkSize = std::size_t{1} << 20;
@@ -190,7 +190,8 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     std::string chunk(chunkSize, '\0');
     auto checkCapacity = [&] {
         if (out.size() > capacity) {
-            throw EInvalidOperation("Text exceeds memo capacity", name, 0, capacityLimit(capacity));
+            throw EInvalidOperation("Text exceeds memo capacity", name, std::error_code{},
+                                    capacityLimit(capacity));
         }
     };
 
@@ -272,7 +273,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     checkCapacity();
     if (nulAt) {
         // What lies past the NUL is only counted: a file's size says it without reading.
-        if (const FileStatus now = statusOf(fd); st.regular && now.error == 0) {
+        if (const FileStatus now = statusOf(fd); st.regular && !now.error) {
             total = std::max<std::uint64_t>(now.size, total);
             loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt};
         } else {
@@ -310,8 +311,9 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
 
 std::string readFileUpTo(const std::string& path, std::size_t limit) {
     const UniqueFd fd = openForReading(path);
-    if (const FileStatus st = statusOf(fd.get()); st.error != 0 || st.directory) {
-        throw EFOpenError(path, st.error != 0 ? st.error : EISDIR);
+    if (const FileStatus st = statusOf(fd.get()); st.error || st.directory) {
+        throw EFOpenError(path,
+                          st.error ? st.error : std::make_error_code(std::errc::is_a_directory));
     }
     std::string bytes(limit + 1, '\0');
     std::size_t got = 0;

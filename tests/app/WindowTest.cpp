@@ -334,6 +334,11 @@ class WindowTest : public WindowSuite {
                                 << "Cannot open file %path: not a regular file: reading it "
                                    "may wait or never end.";
 #endif
+#ifdef Q_OS_LINUX
+        // Opens as a regular file; reading where nothing is mapped fails.
+        QTest::newRow("read fails") << "unreadable"
+                                    << "Cannot read file %path: Input/output error.";
+#endif
     }
 
     void failedOpenLosesNothing() {
@@ -359,6 +364,8 @@ class WindowTest : public WindowSuite {
             QVERIFY(::mkfifo(QFile::encodeName(bad).constData(), 0600) == 0);
         } else if (kind == "device") {
             bad = QStringLiteral("/dev/zero");
+        } else if (kind == "unreadable") {
+            bad = QStringLiteral("/proc/self/mem");
         }
         w.setTextCapacity(4096);
         w.answers = {bad};

@@ -95,29 +95,22 @@ TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
     TempDir dir;
     for (const auto& c : cases()) {
         const std::string rpt = dir.write("r.rpt", joinLines(c.report));
-        const auto r = run({kTool, "--auto-header", "--verbose", "-o", "-", rpt});
-        EXPECT_EQ(r.status, 0) << c.what << r.err;
-        EXPECT_EQ(r.out, pageOf(joinLines(c.expected))) << c.what;
-        EXPECT_EQ(r.err, "rpt2html: " + rpt + ": encoding windows-1252 (plain ASCII)\nrpt2html: " +
-                             rpt + ": " + c.verbose + "\n")
-            << c.what;
-    }
-}
-
-TEST(Rpt2htmlAutoHeader, ReadsStandardInputAndWritesStandardOutput) {
-    const Case c = cases()[0];
-    const auto r = run({kTool, "--auto-header", "--verbose", "-"}, joinLines(c.report));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, pageOf(joinLines(c.expected)));
-    EXPECT_EQ(r.err, "rpt2html: standard input: encoding windows-1252 (plain ASCII)\n"
-                     "rpt2html: standard input: " +
-                         c.verbose + "\n");
-
-    // Copies that follow each other are no pages: nothing goes, whatever --once says.
-    const Lines twice = kHead + rows(1, 18) + kHead + kHead + rows(19, 20);
-    for (const char* once : {"--once", "--auto-header"}) {
-        const auto r2 = run({kTool, "--auto-header", once, "-q", "-"}, joinLines(twice));
-        EXPECT_EQ(r2.out, pageOf(joinLines(twice))) << once;
+        // From a file, and from standard input with the page on standard output.
+        const std::vector<std::pair<std::vector<std::string>, std::string>> ways = {
+            {{"-o", "-", rpt}, rpt},
+            {{"-"}, "standard input"},
+        };
+        for (const auto& [args, name] : ways) {
+            std::vector<std::string> command = {kTool, "--auto-header", "--verbose"};
+            command.insert(command.end(), args.begin(), args.end());
+            const auto r = run(command, args.back() == "-" ? joinLines(c.report) : "");
+            EXPECT_EQ(r.status, 0) << c.what << r.err;
+            EXPECT_EQ(r.out, pageOf(joinLines(c.expected))) << c.what << " from " << name;
+            EXPECT_EQ(r.err, "rpt2html: " + name +
+                                 ": encoding windows-1252 (plain ASCII)\nrpt2html: " + name + ": " +
+                                 c.verbose + "\n")
+                << c.what;
+        }
     }
 }
 
@@ -133,19 +126,28 @@ TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
         {"tables that repeat their column lines unevenly",
          kColumns + rows(1, 7) + kColumns + rows(8, 40) + kColumns + rows(41, 52) + kColumns +
              rows(53, 90)},
+        // Copies that follow each other are no pages, whatever --once says.
+        {"copies of the heading that follow each other",
+         kHead + rows(1, 18) + kHead + kHead + rows(19, 20)},
     };
     TempDir dir;
     for (const auto& [what, lines] : reports) {
         const std::string rpt = dir.write("r.rpt", joinLines(lines));
-        const auto r = run({kTool, "--auto-header", "-o", "-", rpt});
-        EXPECT_EQ(r.status, 0) << what;
-        EXPECT_EQ(r.out, pageOf(joinLines(lines))) << what;
-        EXPECT_EQ(r.err, "rpt2html: warning: " + rpt +
-                             ": no repeated page heading found; converted without removal\n")
-            << what;
+        for (const bool once : {false, true}) {
+            std::vector<std::string> command = {kTool, "--auto-header", "-o", "-", rpt};
+            if (once) {
+                command.insert(command.begin() + 1, "--once");
+            }
+            const auto r = run(command);
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.out, pageOf(joinLines(lines))) << what << " " << once;
+            EXPECT_EQ(r.err, "rpt2html: warning: " + rpt +
+                                 ": no repeated page heading found; converted without removal\n")
+                << what << " " << once;
+        }
         const auto quiet = run({kTool, "-q", "--auto-header", "-o", "-", rpt});
         EXPECT_EQ(quiet.err, "") << what;
-        EXPECT_EQ(quiet.out, r.out) << what;
+        EXPECT_EQ(quiet.out, pageOf(joinLines(lines))) << what;
     }
 }
 

@@ -41,22 +41,25 @@ TEST(Rpt2html, RemovesTheMarkedHeading) {
     const std::string oneRun =
         kPage1 + joinLines({"12 Lu Moss"}) + kHead + joinLines({"13 Mo Nash"});
     struct Case {
-        std::vector<std::string> options;
+        std::vector<std::string> args;
         std::string body;
+        std::string in = {}; // standard input
     };
     const std::vector<Case> cases = {
-        {{"--header-lines", "1-3"}, allGone},
-        {{"--header-file", headerFile}, allGone},
-        {{"--header-lines", "1-3", "--once"}, oneRun},
-        {{"--header-lines", "4-4"}, kReport}, // "1 Ada Brisk" recurs nowhere
+        {{"-o", "-", "--header-lines", "1-3", rpt}, allGone},
+        {{"-o", "-", "--header-file", headerFile, rpt}, allGone},
+        {{"-o", "-", "--header-lines", "1-3", "--once", rpt}, oneRun},
+        {{"-o", "-", "--header-lines", "4-4", rpt}, kReport}, // "1 Ada Brisk" recurs nowhere
+        // Standard input's page goes to standard output without -o.
+        {{"--header-lines", "1-3", "-"}, allGone, kReport},
+        {{"-"}, "A & B\r\nC\r\n", "A & B\nC\n"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {kTool, "-f", "-o", "-"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(rpt);
-        const auto r = run(args);
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args, c.in);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, pageOf(c.body)) << c.options[0];
+        EXPECT_EQ(r.out, pageOf(c.body)) << testing::PrintToString(c.args);
     }
 }
 
@@ -75,17 +78,6 @@ TEST(Rpt2html, ConvertsTheExampleToOneHeading) {
     EXPECT_NE(page.find("O\x92"
                         "Dare"),
               std::string::npos);
-}
-
-TEST(Rpt2html, ReadsStandardInputAndWritesStandardOutput) {
-    const auto r = run({kTool, "--header-lines", "1-3", "-"}, "CLIFFTOP 5K\nPlace Name\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "rpt2html: header lines 1-3 lie beyond the end of standard input (2 lines)\n");
-
-    const std::string lf = "A & B\nC\n";
-    const auto ok = run({kTool, "-"}, lf);
-    EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, pageOf("A & B\r\nC\r\n"));
 }
 
 TEST(Rpt2html, NeverReplacesAPageUnasked) {
@@ -115,10 +107,14 @@ TEST(Rpt2html, ErrorsNameTheFileAndGiveTheReason) {
     struct Case {
         std::vector<std::string> args;
         std::string err;
+        std::string in = {}; // standard input
     };
     const std::vector<Case> cases = {
         {{missing}, "rpt2html: Cannot open file " + missing + ": No such file or directory\n"},
         {{folder}, "rpt2html: Cannot open file " + folder + ": Is a directory\n"},
+        // Opens as a regular file; reading where nothing is mapped fails.
+        {{"-o", "-", "/proc/self/mem"},
+         "rpt2html: Cannot read file /proc/self/mem: Input/output error\n"},
         {{"-o", noFolder, rpt},
          "rpt2html: Cannot create file " + noFolder + ": No such file or directory\n"},
         {{"-f", "-o", folder, rpt},
@@ -131,11 +127,14 @@ TEST(Rpt2html, ErrorsNameTheFileAndGiveTheReason) {
          "rpt2html: heading file: Cannot open file " + folder + ": Is a directory\n"},
         {{"--header-lines", "2-9", "-o", "-", rpt},
          "rpt2html: header lines 2-9 lie beyond the end of " + rpt + " (1 line)\n"},
+        {{"--header-lines", "1-3", "-"},
+         "rpt2html: header lines 1-3 lie beyond the end of standard input (2 lines)\n",
+         "CLIFFTOP 5K\nPlace Name\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kTool};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const auto r = run(args);
+        const auto r = run(args, c.in);
         EXPECT_EQ(r.status, 1) << c.err;
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");

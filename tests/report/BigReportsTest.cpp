@@ -67,9 +67,10 @@ TEST(BigReports, TheCapacityLimitHoldsToTheByte) {
     EXPECT_EQ(rep.text().size(), LineList::kDefaultCapacity);
 
     rep.setText("kept\r\n");
-    EXPECT_THROW_MSG(
-        rep.loadFromFile(bigFile(dir, std::string(LineList::kDefaultCapacity + 1, 'y'))),
-        report::EInvalidOperation, "Text exceeds memo capacity");
+    const std::string over = bigFile(dir, std::string(LineList::kDefaultCapacity + 1, 'y'));
+    EXPECT_THROW_MSG(rep.loadFromFile(over), report::EInvalidOperation,
+                     over + ": Text exceeds memo capacity: the limit is " +
+                         std::to_string(LineList::kDefaultCapacity >> 20) + " MiB");
     EXPECT_EQ(rep.text(), "kept\r\n");
     // LF breaks become two bytes: a file under the limit can convert to a text over it.
     const std::string lfs(LineList::kDefaultCapacity / 2 + 1, '\n');

@@ -89,19 +89,19 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
         const auto e =
             thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(c.target, "x"); });
         ASSERT_TRUE(e) << "no error for " << c.target;
-        EXPECT_EQ(std::string(e->what()), "Cannot create file " + c.target);
-        EXPECT_EQ(e->path(), c.target);
-        EXPECT_NE(e->error(), 0) << c.target;
-        if (c.error != 0) {
-            EXPECT_EQ(e->error(), c.error) << c.target;
-        }
         EXPECT_FALSE(e->reason().empty());
+        EXPECT_EQ(std::string(e->what()), "Cannot create file " + c.target + ": " + e->reason());
+        EXPECT_EQ(e->path(), c.target);
+        EXPECT_TRUE(e->code()) << c.target;
+        if (c.error != 0) {
+            EXPECT_EQ(e->code(), report::fromErrno(c.error)) << c.target;
+        }
     }
     const auto refused =
         thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(existing, "x", false); });
     ASSERT_TRUE(refused) << "an existing page was replaced";
-    EXPECT_EQ(refused->error(), EEXIST);
-    EXPECT_EQ(refused->reason(), "File exists");
+    EXPECT_EQ(refused->code(), std::errc::file_exists);
+    EXPECT_EQ(std::string(refused->what()), "Cannot create file " + existing + ": File exists");
     EXPECT_EQ(readFile(existing), "old page");
     EXPECT_EQ(entriesIn(dir), 1u);
 }
@@ -170,7 +170,9 @@ TEST(Save, FollowsALinkOnlyWhereThatIsSafe) {
             EXPECT_EQ(readFile(target), "page") << c.name;
         } catch (const report::EFCreateError& e) {
             EXPECT_FALSE(c.followed) << c.name;
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + link);
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file " + link +
+                          ": a symbolic link of another user's in a shared folder; not followed");
             EXPECT_EQ(readFile(target), "secret") << c.name;
         }
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
@@ -216,16 +218,25 @@ TEST(Load, FailuresCarryTheFileAndTheReason) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
     const std::string big = dir.write("big.rpt", std::string(100, 'x'));
+    // Reading a process's memory where nothing is mapped fails after the file opened.
+    const std::string unreadable = "/proc/self/mem";
     struct Case {
         std::string path;
         std::size_t capacity;
         std::string reason;
+        std::string message;
     };
     const std::vector<Case> cases = {
-        {missing, LineList::kDefaultCapacity, "No such file or directory"},
-        {dir.path().string(), LineList::kDefaultCapacity, "Is a directory"},
-        {big, 10, "the limit is 10 bytes"},
-        {big, 0, "the limit is 0 bytes"},
+        {missing, LineList::kDefaultCapacity, "No such file or directory",
+         "Cannot open file " + missing + ": No such file or directory"},
+        {dir.path().string(), LineList::kDefaultCapacity, "Is a directory",
+         "Cannot open file " + dir.path().string() + ": Is a directory"},
+        {unreadable, LineList::kDefaultCapacity, "Input/output error",
+         "Cannot read file /proc/self/mem: Input/output error"},
+        {big, 10, "the limit is 10 bytes",
+         big + ": Text exceeds memo capacity: the limit is 10 bytes"},
+        {big, 0, "the limit is 0 bytes",
+         big + ": Text exceeds memo capacity: the limit is 0 bytes"},
     };
     for (const auto& c : cases) {
         LineList l("kept");
@@ -233,8 +244,10 @@ TEST(Load, FailuresCarryTheFileAndTheReason) {
         ASSERT_TRUE(e) << "no error for " << c.path;
         EXPECT_EQ(e->path(), c.path);
         EXPECT_EQ(e->reason(), c.reason);
+        EXPECT_EQ(std::string(e->what()), c.message);
         EXPECT_EQ(l.text(), "kept");
     }
+    EXPECT_THROW(LineList().loadFromFile(unreadable), report::EFReadError);
 }
 
 TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
@@ -242,18 +255,18 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
     const std::string page = dir.write("p.html", "old page");
     bool threw = false;
     std::string message;
-    int error = 0;
+    std::error_code error;
     try {
         const FileSizeLimit limit(4096);
         report::writeFileAtomically(page, std::string(100000, 'x'));
     } catch (const report::EWriteError& e) {
         threw = true;
         message = e.what();
-        error = e.error();
+        error = e.code();
     }
     EXPECT_TRUE(threw);
-    EXPECT_EQ(message, "Stream write error");
-    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(message, page + ": Stream write error: File too large");
+    EXPECT_EQ(error, std::errc::file_too_large);
     EXPECT_EQ(readFile(page), "old page");
     EXPECT_EQ(entriesIn(dir), 1u) << "the half-written file was left behind";
 }

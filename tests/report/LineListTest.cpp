@@ -198,7 +198,8 @@ TEST(LineList, LoadFailuresLeaveTheTextAsItWas) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
     LineList l("keep\r\n");
-    EXPECT_THROW_MSG(l.loadFromFile(missing), report::EFOpenError, "Cannot open file " + missing);
+    EXPECT_THROW_MSG(l.loadFromFile(missing), report::EFOpenError,
+                     "Cannot open file " + missing + ": No such file or directory");
     EXPECT_THROW(l.loadFromFile(dir.path().string()), report::EFOpenError);
     EXPECT_EQ(l.text(), "keep\r\n");
 }
@@ -208,7 +209,7 @@ TEST(LineList, CapacityIsMeasuredOnTheConvertedText) {
     const std::string path = dir.write("r.rpt", "ab\ncd\n"); // 8 bytes once converted
     LineList l("keep");
     EXPECT_THROW_MSG(l.loadFromFile(path, 7), report::EInvalidOperation,
-                     "Text exceeds memo capacity");
+                     path + ": Text exceeds memo capacity: the limit is 7 bytes");
     EXPECT_EQ(l.text(), "keep");
     l.loadFromFile(path, 8);
     EXPECT_EQ(l.text(), "ab\r\ncd\r\n");

@@ -326,8 +326,7 @@ TEST(PageTemplate, ReadsAFrameAsAReportIsRead) {
             report::PageTemplate::fromFile(f.path);
             ADD_FAILURE() << "no error: " << f.path;
         } catch (const report::ReportError& e) {
-            const std::string reason = e.reason();
-            EXPECT_EQ(std::string(e.what()) + (reason.empty() ? "" : ": " + reason), f.message);
+            EXPECT_EQ(std::string(e.what()), f.message);
             EXPECT_EQ(e.path(), f.path);
         }
     }

@@ -1,6 +1,7 @@
 #include "report/Descriptors.h"
 
 #include "report/Errors.h"
+#include "report/posix/Retry.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,42 +40,36 @@ unsigned terminalColumns(int fd) {
 }
 
 UniqueFd openForReading(const std::string& path) {
-    UniqueFd fd;
-    do {
-        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    } while (!fd && errno == EINTR);
+    UniqueFd fd(retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
     if (!fd) {
-        throw EFOpenError(path, errno);
+        throw EFOpenError(path, fromErrno(errno));
     }
     return fd;
 }
 
 UniqueFd openRegularFile(const std::string& path) {
     // Without O_NONBLOCK, opening a named pipe waits until something opens it to write.
-    UniqueFd fd;
-    do {
-        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    } while (!fd && errno == EINTR);
+    UniqueFd fd(retryInterrupted(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
     if (!fd) {
-        throw EFOpenError(path, errno);
+        throw EFOpenError(path, fromErrno(errno));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
-        throw EFOpenError(path, errno);
+        throw EFOpenError(path, fromErrno(errno));
     }
     if (S_ISDIR(st.st_mode)) {
-        throw EFOpenError(path, EISDIR);
+        throw EFOpenError(path, fromErrno(EISDIR));
     }
     if (!S_ISREG(st.st_mode)) {
-        throw EFOpenError(path, 0,
-                          S_ISFIFO(st.st_mode)
-                              ? "a named pipe: reading it waits for another program"
-                              : "not a regular file: reading it may wait or never end");
+        throw EFOpenError(path, S_ISFIFO(st.st_mode)
+                                    ? "a named pipe: reading it waits for another program"
+                                    : "not a regular file: reading it may wait or never end");
     }
     // A regular file never waits; reading it goes on as for any report.
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        throw EFOpenError(path, errno);
+        throw EFOpenError(path, fromErrno(errno));
     }
     return fd;
 }
@@ -82,34 +77,27 @@ UniqueFd openRegularFile(const std::string& path) {
 FileStatus statusOf(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        return FileStatus{errno};
+        return FileStatus{fromErrno(errno)};
     }
-    return FileStatus{0, S_ISDIR(st.st_mode), S_ISREG(st.st_mode),
-                      static_cast<std::uint64_t>(st.st_size)};
+    return FileStatus{
+        {}, S_ISDIR(st.st_mode), S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
 }
 
 std::size_t readSome(int fd, char* into, std::size_t room, const std::string& name) {
-    for (;;) {
-        const ssize_t n = ::read(fd, into, room);
-        if (n >= 0) {
-            return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-            throw EFOpenError(name, errno);
-        }
+    const ssize_t n = retryInterrupted([&] { return ::read(fd, into, room); });
+    if (n < 0) {
+        throw EFReadError(name, fromErrno(errno));
     }
+    return static_cast<std::size_t>(n);
 }
 
 void writeAll(int fd, std::string_view data, const std::string& name) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = retryInterrupted([&] { return ::write(fd, p, left); });
         if (n <= 0) {
-            throw EWriteError(name, n < 0 ? errno : EIO);
+            throw EWriteError(name, fromErrno(n < 0 ? errno : EIO));
         }
         p += n;
         left -= static_cast<std::size_t>(n);

@@ -37,7 +37,7 @@ void refuseUnsafeLinks(const std::string& path) {
         const bool shared = ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_ISVTX) != 0 &&
                             (in.st_mode & S_IWOTH) != 0;
         if (shared && link.st_uid != ::geteuid() && link.st_uid != in.st_uid) {
-            throw EFCreateError(path, EACCES,
+            throw EFCreateError(path, fromErrno(EACCES),
                                 "a symbolic link of another user's in a shared folder; not "
                                 "followed");
         }
@@ -123,13 +123,13 @@ PendingFile PendingFile::write(const std::string& path,
     mode_t oldMode = 0;
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            throw EFCreateError(path, EISDIR);
+            throw EFCreateError(path, fromErrno(EISDIR));
         }
         if (!S_ISREG(st.st_mode)) {
-            throw EFCreateError(path, 0, "not a regular file");
+            throw EFCreateError(path, "not a regular file");
         }
         if (!replace) {
-            throw EFCreateError(path, EEXIST);
+            throw EFCreateError(path, fromErrno(EEXIST));
         }
         replacing = true;
         oldMode = st.st_mode & 07777;
@@ -139,7 +139,7 @@ PendingFile PendingFile::write(const std::string& path,
     const auto slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) {
-        throw EFCreateError(path, EISDIR);
+        throw EFCreateError(path, fromErrno(EISDIR));
     }
 
     PendingFile page;
@@ -150,7 +150,7 @@ PendingFile PendingFile::write(const std::string& path,
     UniqueFd fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     const bool unnamed = static_cast<bool>(fd);
     if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        throw EFCreateError(path, errno);
+        throw EFCreateError(path, fromErrno(errno));
     }
     for (int attempt = 0; !fd && attempt < 100; ++attempt) {
         std::string name = tempNameFor(dir, base);
@@ -162,14 +162,14 @@ PendingFile PendingFile::write(const std::string& path,
         }
     }
     if (!fd) {
-        throw EFCreateError(path, errno);
+        throw EFCreateError(path, fromErrno(errno));
     }
 
     BlockWriter out(fd.get(), path, true);
     write(out);
     out.flush();
     if (replacing && ::fchmod(fd.get(), oldMode) != 0) {
-        throw EFCreateError(path, errno);
+        throw EFCreateError(path, fromErrno(errno));
     }
     // Start on the disk now: whoever finishes the page finds less left to wait for.
     ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -188,7 +188,7 @@ void PendingFile::finish(bool syncItsFolder) {
     const bool replacing = replacing_;
     UniqueFd fd = std::move(fd_);
     if (::fsync(fd.get()) != 0) {
-        throw EWriteError(path, errno);
+        throw EWriteError(path, fromErrno(errno));
     }
 
     if (tempName_.empty()) {
@@ -208,14 +208,14 @@ void PendingFile::finish(bool syncItsFolder) {
             }
         }
         if (error != 0) {
-            throw EFCreateError(path, error);
+            throw EFCreateError(path, fromErrno(error));
         }
     } else {
         if (fd.reset() != 0) {
-            throw EWriteError(path, errno);
+            throw EWriteError(path, fromErrno(errno));
         }
         if (const int error = moveIntoPlace(tempName_, target, replace); error != 0) {
-            throw EFCreateError(path, error);
+            throw EFCreateError(path, fromErrno(error));
         }
     }
     tempName_.clear();
