@@ -159,4 +159,47 @@ void LineList::removeLines(
     starts_.resize(linesWritten);
 }
 
+void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view bytes) {
+    if (stretches.empty()) {
+        return;
+    }
+    index();
+    const std::size_t shortened = text_.size();
+    const std::size_t keptLines = starts_.size();
+    std::size_t linesBefore = 0; // the lines of the stretches before this one
+    for (const Stretch& s : stretches) {
+        linesBefore += s.lines;
+    }
+    text_.resize(shortened + bytes.size());
+    starts_.resize(keptLines + linesBefore);
+    char* data = text_.data();
+    std::size_t keptEnd = shortened; // the kept bytes and lines not moved yet end here
+    std::size_t keptLinesEnd = keptLines;
+    std::size_t before = bytes.size(); // the bytes of the stretches before this one
+    for (auto s = stretches.rbegin(); s != stretches.rend(); ++s) {
+        before -= s->bytes;
+        linesBefore -= s->lines;
+        // The kept text after this stretch moves up past it, and the stretch goes in.
+        const std::size_t keptFrom = s->at - before;
+        std::memmove(data + s->at + s->bytes, data + keptFrom, keptEnd - keptFrom);
+        std::memcpy(data + s->at, bytes.data() + before, s->bytes);
+        keptEnd = keptFrom;
+        const std::size_t keptFirst = s->line - linesBefore;
+        const auto shift = static_cast<Offset>(before + s->bytes);
+        for (std::size_t k = keptLinesEnd; k-- > keptFirst;) {
+            starts_[k + linesBefore + s->lines] = starts_[k] + shift;
+        }
+        keptLinesEnd = keptFirst;
+        // The stretch's own lines start at it and after each of its breaks.
+        std::size_t line = s->line;
+        starts_[line++] = static_cast<Offset>(s->at);
+        const char* piece = data + s->at;
+        forEachOf<'\n'>(piece, s->bytes, [&](std::size_t lf) {
+            if (lf > 0 && piece[lf - 1] == '\r' && line < s->line + s->lines) {
+                starts_[line++] = static_cast<Offset>(s->at + lf + 1);
+            }
+        });
+    }
+}
+
 } // namespace report

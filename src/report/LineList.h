@@ -80,6 +80,20 @@ class LineList {
                      const std::function<void(std::size_t first, std::size_t count,
                                               std::string_view bytes)>& taken = {});
 
+    // A stretch of lines removeLines took: its first line and how many, its first byte and
+    // how many, all in the text before the removal.
+    struct Stretch {
+        std::size_t line = 0;
+        std::size_t lines = 0;
+        std::size_t at = 0;
+        std::size_t bytes = 0;
+    };
+    // Puts back the stretches one removal took, ascending, their bytes one after another
+    // in `bytes`, into the text as that removal left it: the text and its line index are
+    // then what they were. One pass from the end down, in place; only the stretches' own
+    // bytes are read for breaks.
+    void putBack(const std::vector<Stretch>& stretches, std::string_view bytes);
+
   private:
     std::size_t startOf(std::size_t i) const {
         return i < index().size() ? starts_[i] : text_.size();
