@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" \
-    "${BROWSER_PACKAGES[@]}"
+install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
+    "${PACKAGING_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan

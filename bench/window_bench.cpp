@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -136,10 +137,16 @@ int main(int argc, char* argv[]) {
     print("Undo (Find)", undoFindWindow, undoFindCore);
     print("Save As", saveWindow, saveCore);
 
-    std::ifstream a(dir.filePath("window.html").toStdString(), std::ios::binary);
-    std::ifstream b(dir.filePath("core.html").toStdString(), std::ios::binary);
-    const bool same = std::string(std::istreambuf_iterator<char>(a), {}) ==
-                      std::string(std::istreambuf_iterator<char>(b), {});
+    const auto bytesOf = [&dir](const QString& name) -> std::optional<QByteArray> {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return file.readAll();
+    };
+    const auto windowPage = bytesOf(QStringLiteral("window.html"));
+    const auto corePage = bytesOf(QStringLiteral("core.html"));
+    const bool same = windowPage && corePage && *windowPage == *corePage;
     std::printf("pages %s\n", same ? "identical" : "DIFFER");
     return same ? 0 : 1;
 }

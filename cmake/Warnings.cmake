@@ -3,7 +3,14 @@
 # narrowing and sign changes.
 set(TALVORA_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-qual -Wundef
-    -Wnon-virtual-dtor -Woverloaded-virtual)
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2 -Wnull-dereference)
+# What each compiler can tell beyond that: a condition tested twice in one if-else chain,
+# and tests joined by && or || that are always true or always false.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND TALVORA_WARNINGS -Wduplicated-cond -Wlogical-op)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND TALVORA_WARNINGS -Wtautological-overlap-compare)
+endif()
 set(TALVORA_STRICT_WARNINGS ${TALVORA_WARNINGS} -Wconversion -Wsign-conversion)
 
 # talvora_warnings(TARGET [STRICT])

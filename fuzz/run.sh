@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 . scripts/deps.sh
-install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+install_missing "${FUZZ_PACKAGES[@]}"
 
 build=build/fuzz # the fuzz preset's folder
 cmake --preset fuzz >/dev/null
@@ -25,17 +25,20 @@ for t in "${targets[@]}"; do
     corpus="$build/fuzz/corpus/$t"
     findings="tests/data/fuzz/$t"
     artifacts=$(mktemp -d)
-    mkdir -p "$corpus" "$findings"
+    mkdir -p "$corpus"
+    kept=()
+    [ -d "$findings" ] && kept=("$findings")
     echo "== $t: $seconds s"
     if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts/" -print_final_stats=1 \
-        "$corpus" "$findings" tests/data examples 2>"$artifacts/log"; then
+        "$corpus" "${kept[@]}" tests/data examples 2>"$artifacts/log"; then
         status=1
         tail -n 40 "$artifacts/log"
     fi
     grep -E '^stat::(number_of_executed_units|new_units_added)' "$artifacts/log" || true
     for a in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
         [ -e "$a" ] || continue
+        mkdir -p "$findings"
         cp "$a" "$findings/"
         echo "kept $findings/$(basename "$a")"
     done

@@ -18,18 +18,27 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev qt6-base-dev python3 bc
-    # The window's tests switch Qt's accessibility on through its platform side.
-    qt6-base-private-dev)
-# Checking the desktop files, building the Debian package and checking it with lintian.
+# Each list holds what the scripts that install it use, and nothing more.
+
+# Building both programs; the release build (run.sh) has the benchmarks too.
+BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev)
+
+# The test suites: GoogleTest, Python for the browser checks, and Qt's platform side,
+# through which the window's tests switch accessibility on.
+TEST_PACKAGES=(libgtest-dev python3 qt6-base-private-dev)
+
+# Checking the desktop files (which configuring with tests asks for), building the Debian
+# package and checking it with lintian.
 PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian)
+
+# bench/run: its scripts time with Python and work out ratios with bc.
+BENCH_PACKAGES=(python3 bc)
 
 # docs/screenshot.sh: the window on a virtual screen, driven and photographed.
 SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick)
 
-# The fuzz targets need clang and its sanitizer runtimes.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The fuzz targets: only the core is built, with clang and its sanitizer runtimes.
+FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-14-dev)
 
 # The modern page checked as a reader gets it: an HTML checker, and a real browser,
 # headless.

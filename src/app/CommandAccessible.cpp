@@ -47,9 +47,15 @@ class CommandItem : public QAccessibleInterface, public QAccessibleActionInterfa
     void setText(QAccessible::Text, const QString&) override {}
     QAccessible::State state() const override {
         QAccessible::State s;
+        // Asked after the bar or its command is gone, the item is gone too.
+        const CommandBar* bar = bar_.data();
+        if (bar == nullptr || action_.isNull()) {
+            s.invalid = true;
+            return s;
+        }
         s.focusable = true;
-        s.focused = bar_->activeAction() == action_;
-        s.invisible = !bar_->isVisible();
+        s.focused = bar->activeAction() == action_;
+        s.invisible = !bar->isVisible();
         s.disabled = !action_->isEnabled();
         return s;
     }
