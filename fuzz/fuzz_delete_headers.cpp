@@ -1,4 +1,5 @@
-// The one-pass heading removal against the scan told step by step. Input: header
+// The one-pass heading removal, and the removal repeated until none is left, against the
+// scan told step by step. Input: header
 // bytes, a NUL, report bytes; the report is UTF-8 when the header's first byte is odd.
 
 #include "FuzzCommon.h"
@@ -24,5 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < fast.count(); ++i) {
         FUZZ_CHECK(fast.fullLine(i) == slow.fullLine(i));
     }
+    // And run after run until none is left.
+    report::LineList fastAll(reportText, encoding);
+    report::LineList slowAll(reportText, encoding);
+    FUZZ_CHECK(report::DeleteHeadersRepeated(fastAll, header) == repeatedScan(slowAll, header));
+    FUZZ_CHECK(fastAll.text() == slowAll.text());
+    FUZZ_CHECK(fastAll.count() == slowAll.count());
     return 0;
 }

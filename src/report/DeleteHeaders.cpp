@@ -1,5 +1,7 @@
 #include "report/DeleteHeaders.h"
 
+#include "report/LayeredBits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -138,66 +140,6 @@ template <class LineAt> class CopyFinder {
     std::vector<bool> inner_; // once filled: which lines start h - 1 agreeing inner lines
 };
 
-using Line = std::uint32_t; // the line list's own limit keeps line numbers in 32 bits
-
-// The lines still in a report as lines are removed, in original numbering: a bit for
-// each removed line, and the two ends of each gap of removed lines. Memory grows with
-// what is removed, not with the report, which would cost a plain report its speed.
-class LiveLines {
-  public:
-    explicit LiveLines(std::size_t lines)
-        : removed_(lines, false), end_(static_cast<Line>(lines)) {}
-
-    // Past the last line.
-    Line end() const { return end_; }
-    // Requires l live and l < end().
-    Line next(Line l) const {
-        const Line k = l + 1;
-        return k < end_ && removed_[k] ? gapEnd_.find(k)->second : k;
-    }
-    // Requires l live, with a live line before it.
-    Line prev(Line l) const {
-        const Line k = l - 1;
-        return removed_[k] ? gapStart_.find(k)->second - 1 : k;
-    }
-
-    // Removes the h live lines from s on, s > 0; returns the live line after them.
-    Line remove(Line s, std::size_t h) {
-        Line first = s;
-        if (removed_[s - 1]) {
-            first = gapStart_.find(s - 1)->second;
-            gapStart_.erase(s - 1);
-        }
-        Line l = s;
-        for (std::size_t j = 0; j < h; ++j) {
-            const Line following = next(l);
-            removed_[l] = true;
-            if (following != l + 1) {
-                // The gap after l joins this one.
-                gapEnd_.erase(l + 1);
-                gapStart_.erase(following - 1);
-            }
-            l = following;
-        }
-        gapEnd_[first] = l;
-        gapStart_[l - 1] = first;
-        return l;
-    }
-
-    // Each gap as its first line and the live line after it (or end()).
-    const std::unordered_map<Line, Line>& gaps() const { return gapEnd_; }
-
-  private:
-    std::vector<bool> removed_;
-    Line end_;
-    std::unordered_map<Line, Line> gapEnd_;   // first line of a gap -> the line after it
-    std::unordered_map<Line, Line> gapStart_; // last line of a gap -> its first line
-};
-
-} // namespace
-
-namespace {
-
 Removal copiesInOneRun(const LineList& report, const LineList& header) {
     const std::size_t h = header.count();
     const std::size_t n = report.count();
@@ -248,6 +190,18 @@ std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
 
 namespace {
 
+// Takes the h live lines from s on out of `live`; returns the live line after them, or
+// the report's end.
+std::size_t removeLive(LayeredBits& live, std::size_t s, std::size_t h) {
+    std::size_t l = s;
+    for (std::size_t j = 0; j < h; ++j) {
+        const std::size_t following = live.next(l + 1);
+        live.reset(l);
+        l = following == LayeredBits::npos ? live.size() : following;
+    }
+    return l;
+}
+
 Removal copiesUntilNoneLeft(const LineList& report, const LineList& header) {
     const std::size_t h = header.count();
     const std::size_t n = report.count();
@@ -260,79 +214,87 @@ Removal copiesUntilNoneLeft(const LineList& report, const LineList& header) {
     // Each run takes its copies from those the report holds when it starts. A run
     // changes the report only where it removed a copy, so the copies of the next run
     // are among the windows that now span a removal, and the lines each removal passed
-    // over: only those are examined again, and each run costs what it removes.
-    std::vector<Line> copies;
+    // over: only those are examined again, and each run costs what it removes. Lines
+    // keep their original numbers; every set of them is a bit per line, so that a
+    // report of nothing but copies costs a few bits a line, not words.
+    LayeredBits copies(n);
     {
         CopyFinder finder(
             pattern, [&report](std::size_t i) { return report.line(i); }, n, kFirstCandidateLine);
         for (std::size_t s = kFirstCandidateLine; s + h <= n; ++s) {
             if (finder.isCopy(s)) {
-                copies.push_back(static_cast<Line>(s));
+                copies.set(s);
             }
         }
     }
-    if (copies.empty()) {
+    if (copies.next(0) == LayeredBits::npos) {
         return removal;
     }
 
-    LiveLines live(n);
+    LayeredBits live(n, true);
+    LayeredBits after(n); // the line after each copy a run removed
     std::size_t removedCopies = 0;
-    std::vector<Line> after; // the line after each copy a run removed
-    std::vector<Line> region;
-    std::vector<Line> examined;
-    std::vector<bool> queued(n, false);
-    while (!copies.empty()) {
-        after.clear();
-        Line passedOver = 0; // a run's next copy starts after this line
-        for (const Line s : copies) {
+    std::vector<std::size_t> region;
+    for (bool more = true; more;) {
+        std::size_t passedOver = 0; // a run's next copy starts after this line
+        for (std::size_t s = copies.next(0); s != LayeredBits::npos; s = copies.next(s + 1)) {
+            copies.reset(s);
             if (s > passedOver) {
-                passedOver = live.remove(s, h);
-                after.push_back(passedOver);
+                passedOver = removeLive(live, s, h);
+                if (passedOver < n) {
+                    after.set(passedOver);
+                }
                 ++removedCopies;
             }
         }
 
-        copies.clear();
-        for (const Line a : after) {
-            if (a == live.end()) {
-                continue;
-            }
+        more = false;
+        // Regions of nearby removals overlap, and they come in order: a window at or
+        // before the last one examined in this run has been examined.
+        std::size_t examinedTo = 0;
+        for (std::size_t a = after.next(0); a != LayeredBits::npos; a = after.next(a + 1)) {
+            after.reset(a);
             // The windows through this removal start on the h - 1 lines before it.
-            Line b = a;
+            std::size_t b = a;
             std::size_t before = 0;
             for (; before + 1 < h; ++before) {
-                const Line p = live.prev(b);
-                if (p < kFirstCandidateLine) {
+                const std::size_t p = live.prev(b - 1);
+                if (p == LayeredBits::npos || p < kFirstCandidateLine) {
                     break;
                 }
                 b = p;
             }
             region.clear();
-            for (Line l = b; l != live.end() && region.size() < before + h; l = live.next(l)) {
+            for (std::size_t l = b; l != LayeredBits::npos && region.size() < before + h;
+                 l = live.next(l + 1)) {
                 region.push_back(l);
             }
             CopyFinder finder(
                 pattern, [&](std::size_t i) { return report.line(region[i]); }, region.size(), 0);
-            // Regions of nearby removals overlap; each window is examined once, in order.
             for (std::size_t q = 0; q <= before && q + h <= region.size(); ++q) {
-                if (queued[region[q]]) {
+                if (region[q] <= examinedTo) {
                     continue;
                 }
-                queued[region[q]] = true;
-                examined.push_back(region[q]);
+                examinedTo = region[q];
                 if (finder.isCopy(q)) {
-                    copies.push_back(region[q]);
+                    copies.set(region[q]);
+                    more = true;
                 }
             }
         }
-        for (const Line l : examined) {
-            queued[l] = false;
-        }
-        examined.clear();
     }
 
-    for (const auto& [first, end] : live.gaps()) {
-        removal.take(first, end - first);
+    // What went is every line no longer live.
+    std::size_t gapFrom = 0;
+    for (std::size_t l = live.next(0);; l = live.next(l + 1)) {
+        const std::size_t to = l == LayeredBits::npos ? n : l;
+        if (to > gapFrom) {
+            removal.take(gapFrom, to - gapFrom);
+        }
+        if (l == LayeredBits::npos) {
+            break;
+        }
+        gapFrom = l + 1;
     }
     for (std::size_t c = 0; c < removedCopies; ++c) {
         removal.addCopy();

@@ -17,7 +17,11 @@ std::string capacityLimit(std::size_t capacity) {
 }
 
 std::size_t roomForText(std::size_t size) {
-    return size + size / 16 + 4096;
+    return 2 * size; // a lone CR or LF becomes CR LF; UTF-16 gives at most 3 bytes for 2
+}
+
+std::size_t roomForLines(std::size_t size) {
+    return size + 1; // each break a byte at least
 }
 
 LineList::LineList(std::string text, Encoding encoding)
@@ -33,8 +37,8 @@ void LineList::reindex() const {
     if (text_.empty()) {
         return;
     }
-    // Report lines are rarely shorter than this; reserving saves regrowing the index.
-    starts_.reserve(text_.size() / 48 + 1);
+    // Every line ends in a two-byte break: room for that many never moves the index.
+    starts_.reserve(text_.size() / 2 + 1);
     adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
     const char* base = text_.data();
     const std::size_t size = text_.size();
@@ -153,6 +157,49 @@ void LineList::removeLines(
     keep(lines);
     text_.resize(written);
     starts_.resize(linesWritten);
+}
+
+void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view bytes) {
+    if (stretches.empty()) {
+        return;
+    }
+    index();
+    const std::size_t shortened = text_.size();
+    const std::size_t keptLines = starts_.size();
+    std::size_t linesBefore = 0; // the lines of the stretches before this one
+    for (const Stretch& s : stretches) {
+        linesBefore += s.lines;
+    }
+    text_.resize(shortened + bytes.size());
+    starts_.resize(keptLines + linesBefore);
+    char* data = text_.data();
+    std::size_t keptEnd = shortened; // the kept bytes and lines not moved yet end here
+    std::size_t keptLinesEnd = keptLines;
+    std::size_t before = bytes.size(); // the bytes of the stretches before this one
+    for (auto s = stretches.rbegin(); s != stretches.rend(); ++s) {
+        before -= s->bytes;
+        linesBefore -= s->lines;
+        // The kept text after this stretch moves up past it, and the stretch goes in.
+        const std::size_t keptFrom = s->at - before;
+        std::memmove(data + s->at + s->bytes, data + keptFrom, keptEnd - keptFrom);
+        std::memcpy(data + s->at, bytes.data() + before, s->bytes);
+        keptEnd = keptFrom;
+        const std::size_t keptFirst = s->line - linesBefore;
+        const auto shift = static_cast<Offset>(before + s->bytes);
+        for (std::size_t k = keptLinesEnd; k-- > keptFirst;) {
+            starts_[k + linesBefore + s->lines] = starts_[k] + shift;
+        }
+        keptLinesEnd = keptFirst;
+        // The stretch's own lines start at it and after each of its breaks.
+        std::size_t line = s->line;
+        starts_[line++] = static_cast<Offset>(s->at);
+        const char* piece = data + s->at;
+        forEachOf<'\n'>(piece, s->bytes, [&](std::size_t lf) {
+            if (lf > 0 && piece[lf - 1] == '\r' && line < s->line + s->lines) {
+                starts_[line++] = static_cast<Offset>(s->at + lf + 1);
+            }
+        });
+    }
 }
 
 } // namespace report

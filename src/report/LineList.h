@@ -80,6 +80,20 @@ class LineList {
                      const std::function<void(std::size_t first, std::size_t count,
                                               std::string_view bytes)>& taken = {});
 
+    // A stretch of lines removeLines took: its first line and how many, its first byte and
+    // how many, all in the text before the removal.
+    struct Stretch {
+        std::size_t line = 0;
+        std::size_t lines = 0;
+        std::size_t at = 0;
+        std::size_t bytes = 0;
+    };
+    // Puts back the stretches one removal took, ascending, their bytes one after another
+    // in `bytes`, into the text as that removal left it: the text and its line index are
+    // then what they were. One pass from the end down, in place; only the stretches' own
+    // bytes are read for breaks.
+    void putBack(const std::vector<Stretch>& stretches, std::string_view bytes);
+
   private:
     std::size_t startOf(std::size_t i) const {
         return i < index().size() ? starts_[i] : text_.size();
@@ -100,10 +114,13 @@ class LineList {
     Encoding encoding_ = Encoding::Windows1252;
 };
 
-// The room to give a report's text of `size` bytes as it loads: some LF breaks growing to
-// CR LF fit, so a large report is seldom moved again on the way. (The page is streamed from
+// The room a report of `size` bytes can need as it loads, given at the start so that its
+// text and line index never move: a report of nothing but LF breaks doubles as text and has
+// a line a byte. Only what loading fills becomes memory; growing by doubling instead held
+// both the old and the new index, and the freed ones, at once. (The page is streamed from
 // the text, never made in place.)
 std::size_t roomForText(std::size_t size);
+std::size_t roomForLines(std::size_t size);
 
 // Why a text is refused: the limit it would exceed ("the limit is 128 MiB").
 std::string capacityLimit(std::size_t capacity);

@@ -43,14 +43,7 @@ class BreakNormalizer {
         char* const begin = stage_.data();
         char* w = begin;
         const std::size_t at = out_.size();
-        const auto putBreak = [&] {
-            *w++ = '\r';
-            *w++ = '\n';
-            if (starts_) {
-                starts_->push_back(
-                    static_cast<std::uint32_t>(at + static_cast<std::size_t>(w - begin)));
-            }
-        };
+        const auto putBreak = [&] { w = breakAt(w, at + static_cast<std::size_t>(w - begin)); };
         bool more = true;
         while (i < n) {
             if (pendingCr_) {
@@ -103,7 +96,9 @@ class BreakNormalizer {
 
     void finish() {
         if (pendingCr_) {
-            putBreak();
+            const std::size_t at = out_.size();
+            out_.resize(at + kBreak.size());
+            breakAt(out_.data() + at, at);
             pendingCr_ = false;
         }
         // A break at the very end starts no line.
@@ -115,11 +110,14 @@ class BreakNormalizer {
     std::uint64_t nulAt() const { return nulAt_; }
 
   private:
-    void putBreak() {
-        out_ += kBreak;
+    // Writes a CR LF at w, which is byte `at` of the text, and notes the line after it;
+    // returns where the next byte goes.
+    char* breakAt(char* w, std::size_t at) {
+        std::memcpy(w, kBreak.data(), kBreak.size());
         if (starts_) {
-            starts_->push_back(static_cast<std::uint32_t>(out_.size()));
+            starts_->push_back(static_cast<std::uint32_t>(at + kBreak.size()));
         }
+        return w + kBreak.size();
     }
 
     std::string& out_;
@@ -225,7 +223,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
 
     std::vector<Offset> starts;
     if (st.regular) {
-        starts.reserve(static_cast<std::size_t>(st.size) / 48 + 1);
+        starts.reserve(roomForLines(std::min(static_cast<std::size_t>(st.size), capacity)));
         adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(Offset));
     }
     starts.push_back(0);

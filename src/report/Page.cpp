@@ -439,23 +439,13 @@ class FrameContext {
             }
             break;
         case State::TagName:
-            if (isSpace(c) || c == '/') {
-                selfClosing_ = c == '/';
-                state_ = State::BeforeAttrName;
-            } else if (c == '>') {
-                endTag();
-            } else {
+            if (!betweenAttributes(c)) {
                 tag_ += lowered(c);
             }
             break;
         case State::BeforeAttrName:
         case State::AfterValue:
-            if (isSpace(c) || c == '/') {
-                selfClosing_ = c == '/';
-                state_ = State::BeforeAttrName;
-            } else if (c == '>') {
-                endTag();
-            } else {
+            if (!betweenAttributes(c)) {
                 attr_.assign(1, lowered(c));
                 selfClosing_ = false;
                 state_ = State::AttrName;
@@ -526,6 +516,21 @@ class FrameContext {
         httpEquiv_ = false;
         metaContent_ = false;
         state_ = State::TagName;
+    }
+
+    // After a tag's name or an attribute's value: a space or '/' leads to the next attribute,
+    // '>' ends the tag. False when c starts something else.
+    bool betweenAttributes(char c) {
+        if (isSpace(c) || c == '/') {
+            selfClosing_ = c == '/';
+            state_ = State::BeforeAttrName;
+            return true;
+        }
+        if (c == '>') {
+            endTag();
+            return true;
+        }
+        return false;
     }
 
     void endTag() {

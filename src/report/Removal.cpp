@@ -150,24 +150,7 @@ Removed RemoveKeeping(LineList& report, const Removal& removal) {
 }
 
 void PutBack(LineList& report, const Removed& removed) {
-    if (removed.pieces.empty()) {
-        return;
-    }
-    std::string text = report.takeText();
-    const std::size_t shortened = text.size();
-    text.resize(shortened + removed.text.size());
-    // From the end down, each kept stretch moves up to its place and its piece goes in
-    // before it: one pass, in place.
-    std::size_t keptEnd = shortened;
-    std::size_t before = removed.text.size(); // the bytes of the pieces before this one
-    for (auto p = removed.pieces.rbegin(); p != removed.pieces.rend(); ++p) {
-        before -= p->bytes;
-        const std::size_t keptFrom = p->at - before;
-        std::memmove(text.data() + p->at + p->bytes, text.data() + keptFrom, keptEnd - keptFrom);
-        std::memcpy(text.data() + p->at, removed.text.data() + before, p->bytes);
-        keptEnd = keptFrom;
-    }
-    report.setText(std::move(text));
+    report.putBack(removed.pieces, removed.text);
 }
 
 } // namespace report

@@ -92,12 +92,9 @@ class Removal {
 // What a removal took: each stretch of lines with its place in the report as it was, and
 // their bytes, in order. Enough to put them back, and nothing of what stayed.
 struct Removed {
-    struct Piece {
-        std::size_t line = 0;  // its first line, in the report before the removal
-        std::size_t lines = 0; // how many
-        std::size_t at = 0;    // its first byte, in the report's text before the removal
-        std::size_t bytes = 0;
-    };
+    // Its first line and how many, its first byte and how many, in the report before the
+    // removal.
+    using Piece = LineList::Stretch;
     std::vector<Piece> pieces;
     std::string text; // the pieces' bytes, one after another
 };
@@ -109,7 +106,8 @@ void Remove(LineList& report, const Removal& removal);
 // As Remove, and returns what went and where.
 Removed RemoveKeeping(LineList& report, const Removal& removal);
 // Puts back what RemoveKeeping took, into the report as that removal left it: its text is
-// then byte for byte what it was. One pass.
+// then byte for byte what it was, and its lines indexed without reading the text again.
+// One pass.
 void PutBack(LineList& report, const Removed& removed);
 
 template <class F> void Removal::forEachRun(F&& f) const {

@@ -11,7 +11,6 @@ from a frame's quoted attributes runs nothing. Tidy checks the index first.
 Usage: find_and_index.py RPT2HTML. Exit status 77 (skipped) without Chromium or tidy."""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,7 +18,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from modern_page import DevTools  # noqa: E402
+from modern_page import DevTools, missing, verdict  # noqa: E402
 
 HEAD = ["          CLIFFTOP TRAIL 12K",
         "Place Name                 Town              Time",
@@ -48,9 +47,7 @@ def write(path, text):
 class Page:
     def __init__(self, devtools):
         self.d = devtools
-        target = devtools.call("Target.createTarget", url="about:blank")["targetId"]
-        self.s = devtools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        devtools.call("Page.enable", self.s)
+        self.s = devtools.new_tab()
 
     def call(self, method, **params):
         return self.d.call(method, self.s, **params)
@@ -90,10 +87,8 @@ def shown(report, keep):
 
 
 def main():
-    for tool in ("chromium", "tidy"):
-        if shutil.which(tool) is None:
-            print(tool + " is not installed (scripts/deps.sh installs it); skipped")
-            return 77
+    if missing("chromium", "tidy"):
+        return 77
     rpt2html = sys.argv[1]
     failures = []
 
@@ -250,9 +245,7 @@ def main():
                   "the report's text added an event handler")
         finally:
             devtools.close()
-    for failure in failures:
-        print("find and index: " + failure)
-    return 1 if failures else 0
+    return verdict("find and index", failures)
 
 
 if __name__ == "__main__":

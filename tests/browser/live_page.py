@@ -6,14 +6,13 @@ with the address, the scroll and the report's sideways scroll as the reader left
 Usage: live_page.py RPT2HTML. Exit status 77 (skipped) when Chromium is not installed."""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from modern_page import DevTools  # noqa: E402
+from modern_page import DevTools, missing, verdict  # noqa: E402
 
 PLACE = """(() => {
   const pre = document.querySelector('pre');
@@ -41,8 +40,7 @@ def convert(rpt2html, work, version):
 
 
 def main():
-    if shutil.which("chromium") is None:
-        print("chromium is not installed (scripts/deps.sh installs it); skipped")
+    if missing("chromium"):
         return 77
     rpt2html = sys.argv[1]
     failures = []
@@ -50,10 +48,7 @@ def main():
         convert(rpt2html, work, 1)
         devtools = DevTools(os.path.join(work, "profile"))
         try:
-            target = devtools.call("Target.createTarget", url="about:blank")["targetId"]
-            session = devtools.call("Target.attachToTarget", targetId=target,
-                                    flatten=True)["sessionId"]
-            devtools.call("Page.enable", session)
+            session = devtools.new_tab()
             devtools.call("Emulation.setDeviceMetricsOverride", session, width=390,
                           height=844, deviceScaleFactor=3, mobile=True)
             devtools.call("Page.navigate", session,
@@ -92,9 +87,7 @@ def main():
                         key, before[key], after[key]))
         finally:
             devtools.close()
-    for failure in failures:
-        print("live page: " + failure)
-    return 1 if failures else 0
+    return verdict("live page", failures)
 
 
 if __name__ == "__main__":

@@ -31,6 +31,22 @@ PROBE = """(() => {
 })()"""
 
 
+def missing(*tools):
+    """True, having said which, when a tool the check needs is not installed."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print(tool + " is not installed (scripts/deps.sh installs it); skipped")
+            return True
+    return False
+
+
+def verdict(check, failures):
+    """Prints each failure under the check's name; the exit status."""
+    for failure in failures:
+        print(check + ": " + failure)
+    return 1 if failures else 0
+
+
 def make_report():
     """A report wider than a phone, with letters beyond ASCII and markup characters."""
     head = ["              COURSE DES CR\u00caTES 10K \u2013 HARBOURTOWN",
@@ -78,6 +94,13 @@ class DevTools:
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
 
+    def new_tab(self):
+        """A blank tab with its page events on; its session."""
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.call("Page.enable", session)
+        return session
+
     def call(self, method, session=None, **params):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params}
@@ -113,10 +136,8 @@ class DevTools:
 
 
 def main():
-    for tool in ("chromium", "tidy"):
-        if shutil.which(tool) is None:
-            print(tool + " is not installed (scripts/deps.sh installs it); skipped")
-            return 77
+    if missing("chromium", "tidy"):
+        return 77
     rpt2html = sys.argv[1]
     screenshot = sys.argv[sys.argv.index("--screenshot") + 1] if "--screenshot" in sys.argv else None
     failures = []
@@ -140,10 +161,7 @@ def main():
 
         devtools = DevTools(os.path.join(work, "profile"))
         try:
-            target = devtools.call("Target.createTarget", url="about:blank")["targetId"]
-            session = devtools.call("Target.attachToTarget", targetId=target,
-                                    flatten=True)["sessionId"]
-            devtools.call("Page.enable", session)
+            session = devtools.new_tab()
             for width, height, scale, mobile in SCREENS:
                 devtools.call("Emulation.setDeviceMetricsOverride", session, width=width,
                               height=height, deviceScaleFactor=scale, mobile=mobile)
@@ -174,9 +192,7 @@ def main():
                         f.write(base64.b64decode(shot["data"]))
         finally:
             devtools.close()
-    for failure in failures:
-        print("modern page: " + failure)
-    return 1 if failures else 0
+    return verdict("modern page", failures)
 
 
 if __name__ == "__main__":

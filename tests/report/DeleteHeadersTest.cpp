@@ -188,20 +188,6 @@ TEST(DeleteHeaders, AgreesWithTheStepByStepScan) {
     }
 }
 
-namespace {
-
-// The step-by-step scan run until a run removes nothing; returns the copies removed.
-std::size_t repeatedScan(LineList& rep, const LineList& header) {
-    std::size_t copies = 0;
-    for (std::size_t before = rep.count(); stepByStepScan(rep, header) > 0 && rep.count() < before;
-         before = rep.count()) {
-        copies += (before - rep.count()) / header.count();
-    }
-    return copies;
-}
-
-} // namespace
-
 TEST(DeleteHeadersRepeated, TakesTheCopiesThatRemovalsJoin) {
     const std::vector<std::string> none;
     struct Case {

@@ -76,7 +76,11 @@ TEST(Removal, TakesExactlyItsLinesAndPutsThemBackByteForByte) {
         EXPECT_EQ(kept.count(), LineList(c.left).count()) << c.name;
         report::PutBack(kept, removed);
         EXPECT_EQ(kept.text(), c.text) << c.name;
-        EXPECT_EQ(kept.count(), LineList(c.text).count()) << c.name;
+        const LineList whole(c.text);
+        ASSERT_EQ(kept.count(), whole.count()) << c.name;
+        for (std::size_t i = 0; i < whole.count(); ++i) {
+            EXPECT_EQ(kept.line(i), whole.line(i)) << c.name << ", line " << i;
+        }
         EXPECT_EQ(kept.encoding(), report::Encoding::Utf8) << c.name;
     }
 }
@@ -124,5 +128,10 @@ TEST(Removal, RandomRemovalsComeBackWhole) {
         }
         report::PutBack(rep, removed);
         ASSERT_EQ(rep.text(), text);
+        // The lines are indexed as they were, whether or not a stretch ended the text.
+        ASSERT_EQ(rep.count(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(rep.line(i), lines[i]) << "line " << i;
+        }
     }
 }

@@ -55,3 +55,14 @@ inline std::size_t stepByStepScan(report::LineList& rep, const report::LineList&
     }
     return h;
 }
+
+// The step-by-step scan run until a run removes nothing, as DeleteHeadersRepeated must
+// agree; returns the copies removed.
+inline std::size_t repeatedScan(report::LineList& rep, const report::LineList& header) {
+    std::size_t copies = 0;
+    for (std::size_t before = rep.count(); stepByStepScan(rep, header) > 0 && rep.count() < before;
+         before = rep.count()) {
+        copies += (before - rep.count()) / header.count();
+    }
+    return copies;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Peak memory per report byte and wall time of rpt2html in each way of removing headings,
+# against the plain conversion, on a report of nothing but line breaks (the costliest in
+# memory for its size: every one-byte line is a two-byte break and an index entry, and
+# every line is a copy of a blank heading) and on an ordinary report. Best of three runs.
+# Usage: bench/modes.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+head -c $((32 << 20)) /dev/zero | tr '\0' '\n' >"$work/breaks.rpt"
+"$make_report" 1000000 >"$work/rows.rpt"
+printf '\r\n' >"$work/breaks-head.txt"
+head -n 3 "$work/rows.rpt" >"$work/rows-head.txt"
+python3 - "$tool" "$work" <<'PY'
+import os, sys, time
+tool, work = sys.argv[1], sys.argv[2]
+reports = [("only line breaks", "breaks", "20-20"), ("1,000,000 lines", "rows", "1-3")]
+for name, stem, lines in reports:
+    report = os.path.join(work, stem + ".rpt")
+    size = os.path.getsize(report)
+    modes = [
+        ("plain", []),
+        ("marked heading once", ["--header-lines", lines, "--once"]),
+        ("marked heading repeated", ["--header-lines", lines]),
+        ("--header-file", ["--header-file", os.path.join(work, stem + "-head.txt")]),
+        ("--auto-header", ["--auto-header"]),
+    ]
+    plain = None
+    for mode, args in modes:
+        argv = [tool, "-f", "-q", *args, "-o", os.path.join(work, "page.html"), report]
+        wall, peak = float("inf"), 0
+        for _ in range(3):
+            start = time.perf_counter()
+            pid = os.posix_spawn(tool, argv, os.environ)
+            _, status, usage = os.wait4(pid, 0)
+            if status != 0:
+                sys.exit("failed: " + " ".join(argv))
+            wall = min(wall, time.perf_counter() - start)
+            peak = max(peak, usage.ru_maxrss * 1024)
+        plain = plain or wall
+        print("mode: %s (%.0f MB), %s: %.2f B per byte, %.3f s = %.1fx plain"
+              % (name, size / 1e6, mode, peak / size, wall, wall / plain))
+PY
