@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace report {
 
@@ -16,7 +17,12 @@ class PendingFile {
   public:
     static PendingFile write(const std::string& path,
                              const std::function<void(BlockWriter&)>& write, bool replace = true);
-    PendingFile(PendingFile&& other) noexcept;
+    // The moved-from file no longer owns the temporary file, so only one removes it.
+    PendingFile(PendingFile&& other) noexcept
+        : path_(std::move(other.path_)), target_(std::move(other.target_)),
+          dir_(std::move(other.dir_)), base_(std::move(other.base_)),
+          tempName_(std::exchange(other.tempName_, {})), fd_(std::move(other.fd_)),
+          replace_(other.replace_), replacing_(other.replacing_) {}
     PendingFile& operator=(PendingFile&&) = delete;
     ~PendingFile();
 

@@ -97,11 +97,6 @@ int moveIntoPlace(const std::string& from, const std::string& to, bool replace) 
 
 } // namespace
 
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : path_(std::move(other.path_)), target_(std::move(other.target_)), dir_(std::move(other.dir_)),
-      base_(std::move(other.base_)), tempName_(std::exchange(other.tempName_, {})),
-      fd_(std::move(other.fd_)), replace_(other.replace_), replacing_(other.replacing_) {}
-
 PendingFile::~PendingFile() {
     if (!tempName_.empty()) {
         ::unlink(tempName_.c_str());

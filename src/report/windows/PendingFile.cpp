@@ -63,11 +63,6 @@ std::string tempNameFor(const std::string& dir, const std::string& base) {
 
 } // namespace
 
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : path_(std::move(other.path_)), target_(std::move(other.target_)), dir_(std::move(other.dir_)),
-      base_(std::move(other.base_)), tempName_(std::exchange(other.tempName_, {})),
-      fd_(std::move(other.fd_)), replace_(other.replace_), replacing_(other.replacing_) {}
-
 PendingFile::~PendingFile() {
     if (!tempName_.empty()) {
         fd_.reset();

@@ -27,14 +27,6 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return identity;
 }
 
-bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
-    if (page == report) {
-        return true;
-    }
-    const auto file = identityOf(page);
-    return file && file == identityOf(report);
-}
-
 bool PageWouldReplaceInput(const std::string& page, int fd) {
     const auto file = identityOf(page);
     return file && file == identityOf(windows::handleOf(fd));
