@@ -487,6 +487,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
     }
+    args.reports = report::expandWildcards(args.reports);
     if (const auto problem = usageProblem(args)) {
         return usageError(*problem);
     }

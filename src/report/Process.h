@@ -16,9 +16,14 @@ void keepFreedMemory();
 
 // The program's arguments in UTF-8, main's own included: on Windows from the system's
 // UTF-16 command line, as main's argv holds them in the code page, which cannot hold
-// every name, and a name with * or ? expanded to the files it matches, as a shell
-// elsewhere does; elsewhere argv as it stands.
+// every name; elsewhere argv as it stands.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Report names with * or ? in their last part, each expanded to the files it matches, in
+// order; a name that matches nothing stays as typed, so that the error names it. Windows
+// leaves this to the program; elsewhere the shell has done it and the names stand. Only
+// names of reports: an option's value ("--title 'Heat *'") is never a pattern.
+std::vector<std::string> expandWildcards(const std::vector<std::string>& names);
 
 // How many processors this process may run on (at least 1).
 unsigned usableProcessors();

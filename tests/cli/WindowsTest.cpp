@@ -69,6 +69,12 @@ TEST(Rpt2htmlWindows, WildcardsAreExpandedAsAShellWould) {
     EXPECT_EQ(readFile(dir.file(kFolder + "/a.html")), pageOf("A\r\n"));
     EXPECT_EQ(readFile(dir.file(kFolder + "/b.html")), pageOf("B\r\n"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / kWideFolder / "notes.html"));
+    // An option's value is never a pattern, whatever files it would match.
+    const std::string pattern = windowsPath(dir, kFolder + "\\*.rpt");
+    const auto titled = run({kTool, "-q", "-f", "--frame", "modern", "--title", pattern,
+                             windowsPath(dir, kFolder + "\\a.rpt")});
+    EXPECT_EQ(titled.status, 0) << titled.err;
+    EXPECT_NE(readFile(dir.file(kFolder + "/a.html")).find("*.rpt</title>"), std::string::npos);
     // A pattern that matches nothing is named as typed, with the system's reason.
     const std::string none = windowsPath(dir, kFolder + "\\*.prn");
     const auto missed = run({kTool, none});

@@ -26,6 +26,10 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+std::vector<std::string> expandWildcards(const std::vector<std::string>& names) {
+    return names;
+}
+
 unsigned usableProcessors() {
     cpu_set_t set;
     CPU_ZERO(&set);

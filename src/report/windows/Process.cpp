@@ -46,10 +46,7 @@ void keepFreedMemory() {
 
 namespace {
 
-// The files a name with * or ? in its last part matches, in order; the name itself when
-// none does, so that the error names what was typed. Windows leaves this to the program.
-void addExpanded(const std::wstring& arg, std::vector<std::string>& args) {
-    const std::string name = windows::narrow(arg);
+void addExpanded(const std::string& name, std::vector<std::string>& args) {
     const std::size_t nameStart = fileNameStart(name);
     if (name.find_first_of("*?", nameStart) == std::string::npos) {
         args.push_back(name);
@@ -57,7 +54,7 @@ void addExpanded(const std::wstring& arg, std::vector<std::string>& args) {
     }
     std::vector<std::string> found;
     WIN32_FIND_DATAW entry{};
-    const HANDLE search = ::FindFirstFileW(arg.c_str(), &entry);
+    const HANDLE search = ::FindFirstFileW(windows::widen(name).c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -84,14 +81,18 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     }
     std::vector<std::string> args;
     for (int i = 0; i < count; ++i) {
-        if (i == 0) {
-            args.push_back(windows::narrow(wide[i]));
-        } else {
-            addExpanded(wide[i], args);
-        }
+        args.push_back(windows::narrow(wide[i]));
     }
     ::LocalFree(wide);
     return args;
+}
+
+std::vector<std::string> expandWildcards(const std::vector<std::string>& names) {
+    std::vector<std::string> expanded;
+    for (const std::string& name : names) {
+        addExpanded(name, expanded);
+    }
+    return expanded;
 }
 
 unsigned usableProcessors() {
