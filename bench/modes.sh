@@ -12,7 +12,7 @@ head -c $((32 << 20)) /dev/zero | tr '\0' '\n' >"$work/breaks.rpt"
 printf '\r\n' >"$work/breaks-head.txt"
 head -n 3 "$work/rows.rpt" >"$work/rows-head.txt"
 python3 - "$tool" "$work" <<'PY'
-import os, sys, time
+import os, subprocess, sys, time
 tool, work = sys.argv[1], sys.argv[2]
 reports = [("only line breaks", "breaks", "20-20"), ("1,000,000 lines", "rows", "1-3")]
 for name, stem, lines in reports:
@@ -24,15 +24,25 @@ for name, stem, lines in reports:
         ("marked heading repeated", ["--header-lines", lines]),
         ("--header-file", ["--header-file", os.path.join(work, stem + "-head.txt")]),
         ("--auto-header", ["--auto-header"]),
+        # A pipe tells no size: the report is held as it comes, then made into text.
+        ("plain, through a pipe", ["-"]),
     ]
     plain = None
     for mode, args in modes:
-        argv = [tool, "-f", "-q", *args, "-o", os.path.join(work, "page.html"), report]
+        piped = args == ["-"]
+        argv = [tool, "-f", "-q", *args, "-o", os.path.join(work, "page.html")]
+        argv += [] if piped else [report]
         wall, peak = float("inf"), 0
         for _ in range(3):
             start = time.perf_counter()
-            pid = os.posix_spawn(tool, argv, os.environ)
+            feed = subprocess.Popen(["cat", report], stdout=subprocess.PIPE) if piped else None
+            actions = [(os.POSIX_SPAWN_DUP2, feed.stdout.fileno(), 0)] if piped else []
+            pid = os.posix_spawn(tool, argv, os.environ, file_actions=actions)
+            if feed:
+                feed.stdout.close()
             _, status, usage = os.wait4(pid, 0)
+            if feed:
+                feed.wait()
             if status != 0:
                 sys.exit("failed: " + " ".join(argv))
             wall = min(wall, time.perf_counter() - start)

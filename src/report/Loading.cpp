@@ -221,9 +221,44 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     const std::size_t mark = head.starts_with(markOf(loaded.read)) ? markOf(loaded.read).size() : 0;
     const bool guessing = loaded.read == Reading::Guess;
 
+    // A stream (a pipe, standard input) tells its size only at its end. Its bytes are held
+    // as read, piece by piece, so that the text and the index get their room once, as for a
+    // file, instead of doubling with the old and the new copy held at once. A piece with a
+    // NUL, or enough to pass the capacity, ends the holding; the rest streams as before.
+    std::vector<std::string> held;
+    bool ended = false;
+    std::uint64_t size = st.size; // as far as it is known before the text is made
+    if (!st.regular) {
+        std::uint64_t heldBytes = got;
+        bool nul = std::memchr(chunk.data(), '\0', got) != nullptr;
+        while (!nul && !ended && heldBytes <= capacity) {
+            // Filled whole: a pipe hands over far less than a piece at a time.
+            std::string piece(chunk.size(), '\0');
+            std::size_t filled = 0;
+            while (filled < piece.size()) {
+                const std::size_t n =
+                    readSome(fd, piece.data() + filled, piece.size() - filled, name);
+                if (n == 0) {
+                    ended = true; // a terminal would wait for another end if read again
+                    break;
+                }
+                nul = std::memchr(piece.data() + filled, '\0', n) != nullptr;
+                filled += n;
+                if (nul) {
+                    break;
+                }
+            }
+            piece.resize(filled);
+            heldBytes += filled;
+            held.push_back(std::move(piece));
+        }
+        size = heldBytes;
+        out.reserve(roomForText(std::min<std::uint64_t>(size, capacity)));
+        adviseLargeBuffer(out.data(), out.capacity());
+    }
     std::vector<Offset> starts;
-    if (st.regular) {
-        starts.reserve(roomForLines(std::min(static_cast<std::size_t>(st.size), capacity)));
+    if (st.regular || !held.empty()) {
+        starts.reserve(roomForLines(std::min<std::uint64_t>(size, capacity)));
         adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(Offset));
     }
     starts.push_back(0);
@@ -255,7 +290,15 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     std::uint64_t total = got;
     bool more = consume(chunk.data() + mark, got - mark);
     checkCapacity();
-    while (more) {
+    for (std::string& piece : held) {
+        total += piece.size();
+        if (more) {
+            more = consume(piece.data(), piece.size());
+            checkCapacity();
+        }
+        std::string().swap(piece);
+    }
+    while (more && !ended) {
         const std::size_t n = readSome(fd, chunk.data(), chunk.size(), name);
         if (n == 0) {
             break;
@@ -280,7 +323,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
             // A stream (a pipe, a device without end) is drained only so far: nothing past
             // the NUL is kept, so reading on would only make the count exact.
             const std::uint64_t limit = std::min<std::uint64_t>(capacity, kNulCountLimit);
-            std::size_t n = 1;
+            std::size_t n = ended ? 0 : 1;
             while (n > 0 && total - *nulAt < limit) {
                 n = readSome(fd, chunk.data(), chunk.size(), name);
                 total += n;

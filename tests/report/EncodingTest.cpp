@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -276,6 +277,54 @@ TEST(Encoding, ANulEndsTheTextAndIsReported) {
     EXPECT_EQ(report::nulCutMessage("week12.rpt", {5, 1000}),
               "week12.rpt: the text ends at a NUL byte at offset 5; the 1000 bytes from there on "
               "were left out");
+}
+
+// A stream longer than the pieces it is held in, written as a pipe hands it over: the
+// text, its index and its NUL as loading the same bytes from a file gives them, breaks and
+// UTF-8 sequences cut at every piece's edge included.
+TEST(Encoding, AStreamReadsAsTheSameBytesInAFile) {
+    const std::size_t piece = std::size_t{1} << 20;
+    std::string rows;
+    while (rows.size() < 3 * piece) {
+        rows += "Ren\xC3\xA9"
+                "e O'Dune   41:07\r\n\n\r";
+    }
+    std::string cut = rows.substr(0, 3 * piece);
+    cut.replace(piece - 1, 2, "\r\n");         // a CR LF across the first edge
+    cut.replace(2 * piece - 1, 2, "\xC3\xA9"); // a letter across the second
+    std::string withNul = cut;
+    withNul[piece + piece / 2] = '\0';
+    for (const std::string& bytes : {cut, withNul}) {
+        const Result file = loadFile(bytes);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+                const std::size_t n = std::min<std::size_t>(4096, bytes.size() - at);
+                if (::write(fds[1], bytes.data() + at, n) != static_cast<ssize_t>(n)) {
+                    break;
+                }
+            }
+            ::close(fds[1]);
+        });
+        report::LineList list;
+        const Loaded loaded =
+            list.loadFromFd(fds[0], "pipe", report::LineList::kDefaultCapacity, Reading::Guess);
+        writer.join();
+        ::close(fds[0]);
+        EXPECT_EQ(list.text(), file.text);
+        EXPECT_EQ(loaded.read, file.loaded.read);
+        EXPECT_EQ(loaded.nul.has_value(), file.loaded.nul.has_value());
+        if (loaded.nul && file.loaded.nul) {
+            EXPECT_EQ(loaded.nul->offset, file.loaded.nul->offset);
+            EXPECT_EQ(loaded.nul->leftOut, file.loaded.nul->leftOut);
+        }
+        const report::LineList reindexed(list.text(), list.encoding());
+        ASSERT_EQ(list.count(), reindexed.count());
+        for (std::size_t i = 0; i < list.count(); ++i) {
+            ASSERT_EQ(list.fullLine(i), reindexed.fullLine(i)) << "line " << i;
+        }
+    }
 }
 
 TEST(Encoding, CapacityCountsTheTextAsLoaded) {
