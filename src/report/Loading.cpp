@@ -152,6 +152,19 @@ std::string_view markOf(Reading reading) {
     }
 }
 
+// Reads until `size` bytes are in or the file ends; how many came.
+std::size_t readFull(int fd, char* into, std::size_t size, const std::string& name) {
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t n = readSome(fd, into + got, size - got, name);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    return got;
+}
+
 } // namespace
 
 std::string normalizeBreaks(std::string_view bytes) {
@@ -234,21 +247,10 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
         while (!nul && !ended && heldBytes <= capacity) {
             // Filled whole: a pipe hands over far less than a piece at a time.
             std::string piece(chunk.size(), '\0');
-            std::size_t filled = 0;
-            while (filled < piece.size()) {
-                const std::size_t n =
-                    readSome(fd, piece.data() + filled, piece.size() - filled, name);
-                if (n == 0) {
-                    ended = true; // a terminal would wait for another end if read again
-                    break;
-                }
-                nul = std::memchr(piece.data() + filled, '\0', n) != nullptr;
-                filled += n;
-                if (nul) {
-                    break;
-                }
-            }
+            const std::size_t filled = readFull(fd, piece.data(), piece.size(), name);
+            ended = filled < piece.size(); // a terminal would wait for another end if read again
             piece.resize(filled);
+            nul = std::memchr(piece.data(), '\0', filled) != nullptr;
             heldBytes += filled;
             held.push_back(std::move(piece));
         }
@@ -359,15 +361,7 @@ std::string readFileUpTo(const std::string& path, std::size_t limit) {
                           st.error ? st.error : std::make_error_code(std::errc::is_a_directory));
     }
     std::string bytes(limit + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t n = readSome(fd.get(), bytes.data() + got, bytes.size() - got, path);
-        if (n == 0) {
-            break;
-        }
-        got += n;
-    }
-    bytes.resize(got);
+    bytes.resize(readFull(fd.get(), bytes.data(), bytes.size(), path));
     return bytes;
 }
 

@@ -114,32 +114,31 @@ bool Removal::nextRun(std::size_t from, std::size_t& first, std::size_t& count) 
     return true;
 }
 
-void Remove(LineList& report, const Removal& removal) {
-    // The runs are read from the bits as they are asked for, never listed: a removal of
-    // every other line would otherwise list half the report.
-    std::size_t from = 0;
-    report.removeLines([&](std::size_t& first, std::size_t& count) {
+namespace {
+
+// The removal's runs for removeLines, read from the bits as they are asked for, never
+// listed: a removal of every other line would otherwise list half the report.
+auto runsOf(const Removal& removal) {
+    return [&removal, from = std::size_t{0}](std::size_t& first, std::size_t& count) mutable {
         if (!removal.nextRun(from, first, count)) {
             return false;
         }
         from = first + count;
         return true;
-    });
+    };
+}
+
+} // namespace
+
+void Remove(LineList& report, const Removal& removal) {
+    report.removeLines(runsOf(removal));
 }
 
 Removed RemoveKeeping(LineList& report, const Removal& removal) {
     Removed removed;
     const char* base = report.text().data();
-    std::size_t from = 0;
     report.removeLines(
-        [&](std::size_t& first, std::size_t& count) {
-            if (!removal.nextRun(from, first, count)) {
-                return false;
-            }
-            from = first + count;
-            return true;
-        },
-        [&](std::size_t first, std::size_t count, std::string_view bytes) {
+        runsOf(removal), [&](std::size_t first, std::size_t count, std::string_view bytes) {
             // The text slides down in place, and a stretch is seen before anything is
             // written over it: it still lies where it was.
             removed.pieces.push_back(Removed::Piece{

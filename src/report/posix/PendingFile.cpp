@@ -1,6 +1,7 @@
 #include "report/PendingFile.h"
 
 #include "report/Errors.h"
+#include "report/Paths.h"
 #include "report/SafeSave.h"
 
 #include <atomic>
@@ -16,11 +17,6 @@
 namespace report {
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
 
 // Follows the links at path one by one, as opening it would, and refuses one that the
 // kernel's protected_symlinks rule would not follow, whatever the kernel's setting:
@@ -131,8 +127,7 @@ PendingFile PendingFile::write(const std::string& path,
     }
 
     const std::string dir = folderOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string base = target.substr(fileNameStart(target));
     if (base.empty()) {
         throw EFCreateError(path, fromErrno(EISDIR));
     }
