@@ -3,7 +3,6 @@
 #include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
 #include "report/FindHeading.h"
-#include "report/LineText.h"
 #include "report/Page.h"
 #include "report/Printable.h"
 #include "report/Removal.h"
@@ -15,14 +14,6 @@ namespace cli {
 
 namespace {
 
-report::LineList linesOf(const report::LineList& rep, std::size_t first, std::size_t count) {
-    std::string text;
-    for (std::size_t i = first; i < first + count; ++i) {
-        text.append(rep.fullLine(i)).append(report::kBreak);
-    }
-    return report::LineList(std::move(text), rep.encoding());
-}
-
 report::LineList headerFromLines(const report::LineList& rep, LineRange range,
                                  const std::string& reportName) {
     if (range.last > rep.count()) {
@@ -32,7 +23,7 @@ report::LineList headerFromLines(const report::LineList& rep, LineRange range,
                           (rep.count() == 1 ? " line)" : " lines)"),
                       reportName);
     }
-    return linesOf(rep, range.first - 1, range.last - range.first + 1);
+    return rep.slice(range.first - 1, range.last - range.first + 1);
 }
 
 // A report line as a terminal can show it: control bytes in caret notation, a

@@ -685,12 +685,7 @@ void RemoveHeadings(LineList& report, const PageHeading& found) {
 }
 
 LineList HeadingLines(const LineList& report, const PageHeading& found) {
-    const std::size_t first = found.copies.front() + found.heading.first;
-    std::string text;
-    for (std::size_t i = first; i < first + found.heading.count; ++i) {
-        text.append(report.fullLine(i)).append(kBreak);
-    }
-    return LineList(std::move(text), report.encoding());
+    return report.slice(found.copies.front() + found.heading.first, found.heading.count);
 }
 
 } // namespace report

@@ -27,6 +27,14 @@ std::size_t roomForLines(std::size_t size) {
 LineList::LineList(std::string text, Encoding encoding)
     : text_(std::move(text)), indexed_(false), encoding_(encoding) {}
 
+LineList LineList::slice(std::size_t first, std::size_t count) const {
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i) {
+        text.append(fullLine(i)).append(kBreak);
+    }
+    return LineList(std::move(text), encoding_);
+}
+
 void LineList::reindex() const {
     if (text_.size() > kMaxText) {
         throw EInvalidOperation("Text exceeds memo capacity", {}, std::error_code{},

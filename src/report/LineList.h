@@ -43,6 +43,10 @@ class LineList {
         return std::string_view(text_).substr(begin, end - begin);
     }
 
+    // Lines first .. first + count - 1 as a list of their own, each with its break, in the
+    // same encoding: a heading taken from the report. Requires first + count <= count().
+    LineList slice(std::size_t first, std::size_t count) const;
+
     void insert(std::size_t i, std::string_view s);
     void append(std::string_view s) { insert(count(), s); }
     void remove(std::size_t i);
