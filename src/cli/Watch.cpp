@@ -2,6 +2,7 @@
 
 #include "cli/Batch.h"
 #include "report/Descriptors.h"
+#include "report/Errors.h"
 #include "report/PendingFile.h"
 
 #include <algorithm>
@@ -45,10 +46,6 @@ std::string timeNow() {
     char text[16];
     std::strftime(text, sizeof text, "%H:%M:%S", &local);
     return text;
-}
-
-std::string errorText(int error) {
-    return std::error_code(error, std::generic_category()).message();
 }
 
 // A folder watched: every report in it, or only the reports named in it.
@@ -138,13 +135,13 @@ class Watcher {
         // writer waits for us instead, and we need not hear of it.
         std::signal(SIGIO, SIG_IGN);
         if (!signals_) {
-            console_.message("cannot watch for SIGINT: " + errorText(errno));
+            console_.message("cannot watch for SIGINT: " + report::fromErrno(errno).message());
             return false;
         }
         if (plan_.pollSeconds <= 0) {
             notify_ = report::UniqueFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
             if (!notify_) {
-                console_.message("cannot watch for changes: " + errorText(errno));
+                console_.message("cannot watch for changes: " + report::fromErrno(errno).message());
                 return false;
             }
         }
@@ -184,7 +181,7 @@ class Watcher {
     Folder* addFolder(const std::string& path) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
-            console_.message("cannot watch " + path + ": " + errorText(errno));
+            console_.message("cannot watch " + path + ": " + report::fromErrno(errno).message());
             return nullptr;
         }
         if (!S_ISDIR(st.st_mode)) {
@@ -204,7 +201,7 @@ class Watcher {
             if (folder.wd < 0) {
                 const int error = errno;
                 console_.message(
-                    "cannot watch " + path + ": " + errorText(error) +
+                    "cannot watch " + path + ": " + report::fromErrno(error).message() +
                     (error == ENOSPC ? " (the system's limit fs.inotify.max_user_watches)" : ""));
                 return nullptr;
             }
@@ -366,7 +363,7 @@ class Watcher {
             pollfd fds[2] = {{signals_.get(), POLLIN, 0}, {notify_.get(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, recheck ? kRecheckMs : -1);
             if (ready < 0 && errno != EINTR) {
-                console_.message("cannot wait for changes: " + errorText(errno));
+                console_.message("cannot wait for changes: " + report::fromErrno(errno).message());
                 return 1;
             }
             if (stopAsked()) {
@@ -455,7 +452,7 @@ class Watcher {
         for (;;) {
             pollfd fds[1] = {{signals_.get(), POLLIN, 0}};
             if (::poll(fds, 1, interval) < 0 && errno != EINTR) {
-                console_.message("cannot wait: " + errorText(errno));
+                console_.message("cannot wait: " + report::fromErrno(errno).message());
                 return 1;
             }
             if (stopAsked()) {
