@@ -20,12 +20,17 @@ install_missing() {
 
 # Each list holds what the scripts that install it use, and nothing more.
 
-# Building both programs; the release build (run.sh) has the benchmarks too.
-BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev)
+# Building both programs; the release build (run.sh) has the benchmarks too. rpt2html
+# publishes with libcurl (FTP, FTPS) and libssh (SFTP with the server's atomic rename).
+BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev
+    libcurl4-openssl-dev libssh-dev)
 
 # The test suites: GoogleTest, Python for the browser checks, and Qt's platform side,
 # through which the window's tests switch accessibility on.
-TEST_PACKAGES=(libgtest-dev python3 qt6-base-private-dev)
+# The publishing tests start their own servers on 127.0.0.1: OpenSSH's sshd (and ssh-keygen
+# for its keys) and an FTP server.
+TEST_PACKAGES=(libgtest-dev python3 qt6-base-private-dev openssh-server openssh-client
+    python3-pyftpdlib)
 
 # Checking the desktop files (which configuring with tests asks for), building the Debian
 # package and checking it with lintian.

@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
+#include "cli/Publish.h"
 #include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
 #include "report/Errors.h"
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -32,7 +34,7 @@ constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
     "                [--dry-run] [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
     "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT]\n"
-    "                [--refresh SECONDS] REPORT...\n"
+    "                [--refresh SECONDS] [--publish URL [--netrc-file FILE]] REPORT...\n"
     "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
@@ -75,6 +77,11 @@ struct Arguments {
     unsigned refresh = 0;
     const CLI::Option* pollOpt = nullptr;
     const CLI::Option* refreshOpt = nullptr;
+    // Publishing.
+    std::string publish;
+    std::string netrcFile;
+    const CLI::Option* publishOpt = nullptr;
+    const CLI::Option* netrcFileOpt = nullptr;
 };
 
 void addHeadingOptions(CLI::App& app, Arguments& args) {
@@ -166,6 +173,21 @@ void addOutputOptions(CLI::App& app, Arguments& args) {
         ->group(kOutputGroup);
     args.pageOpt = page;
     args.folderOpt = folder;
+    args.publishOpt =
+        app.add_option("--publish", args.publish,
+                       "also put every page written, and the index, into the folder URL on a "
+                       "server: sftp://[USER@]HOST[:PORT]/FOLDER/ (SSH keys or the agent; the "
+                       "host's key must be in ~/.ssh/known_hosts), ftp:// or ftps:// (the user "
+                       "and password from ~/.netrc), or file:///FOLDER/ for a mounted share. "
+                       "Each page goes up under a temporary name and is renamed over the old "
+                       "one, so readers never get part of a page. A password in URL is refused")
+            ->option_text("URL")
+            ->group(kOutputGroup);
+    args.netrcFileOpt = app.add_option("--netrc-file", args.netrcFile,
+                                       "with --publish ftp:// or ftps://, read the user and "
+                                       "password from FILE instead of ~/.netrc")
+                            ->option_text("FILE")
+                            ->group(kOutputGroup);
 }
 
 void addRunningOptions(CLI::App& app, Arguments& args) {
@@ -282,6 +304,13 @@ void defineCommandLine(CLI::App& app, Arguments& args) {
         }));
 }
 
+std::optional<std::variant<cli::PublishTarget, std::string>> publishTarget(const Arguments& args) {
+    if (args.publishOpt->count() == 0) {
+        return std::nullopt;
+    }
+    return cli::parsePublishUrl(args.publish);
+}
+
 // What is wrong with arguments that each parse, taken together; nothing when all is well.
 std::optional<std::string> usageProblem(const Arguments& args) {
     const bool many = args.reports.size() > 1;
@@ -329,6 +358,24 @@ std::optional<std::string> usageProblem(const Arguments& args) {
     }
     if (args.pollOpt->count() > 0 && !args.watch) {
         return "--poll goes with --watch";
+    }
+    if (args.publishOpt->count() > 0) {
+        if (const auto unavailable = cli::publishUnavailable()) {
+            return unavailable;
+        }
+        const auto target = cli::parsePublishUrl(args.publish);
+        if (const auto* refused = std::get_if<std::string>(&target)) {
+            return *refused;
+        }
+        if (args.dryRun) {
+            return "--dry-run writes no page, so --publish has nothing to put";
+        }
+        if (args.page == "-" ||
+            std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
+            return "--publish puts pages written to files; standard output cannot be published";
+        }
+    } else if (args.netrcFileOpt->count() > 0) {
+        return "--netrc-file goes with --publish";
     }
     if (args.titleOpt->count() > 0 && classic) {
         return "--title goes with --frame modern or a frame FILE; the classic page's title "
@@ -497,11 +544,22 @@ int main(int argc, char** argv) {
     }
     const cli::Settings& settings = *prepared;
 
+    const auto target = publishTarget(args);
+    cli::PublishOptions publishing;
+    if (args.netrcFileOpt->count() > 0) {
+        publishing.netrcFile = args.netrcFile;
+    }
     if (args.watch) {
         cli::Console console(false, 0);
+        std::optional<cli::Publisher> publisher;
+        if (target) {
+            publishing.tellArrivals = !settings.quiet;
+            publishing.keepTrying = true;
+            publisher.emplace(std::get<cli::PublishTarget>(*target), publishing, console);
+        }
         return cli::watch({args.reports, args.page,
                            args.folder.empty() ? std::nullopt : std::optional(args.folder),
-                           args.poll},
+                           args.poll, publisher ? &*publisher : nullptr},
                           settings, console);
     }
     const auto plan = cli::planPages(
@@ -535,8 +593,29 @@ int main(int argc, char** argv) {
                                  std::to_string(outcome.failed) + " failed") +
                       "\n");
     }
-    if (index && !settings.dryRun && !writeIndex(*index, plan, outcome, settings.force)) {
+    const bool indexWritten =
+        index && !settings.dryRun && writeIndex(*index, plan, outcome, settings.force);
+    bool published = true;
+    if (target) {
+        std::vector<std::string> pages;
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            if (outcome.titles[i]) {
+                pages.push_back(plan[i].job.page);
+            }
+        }
+        if (indexWritten) {
+            pages.push_back(report::utf8Of(*index));
+        }
+        cli::Console uploads(!settings.quiet, pages.size());
+        cli::Publisher publisher(std::get<cli::PublishTarget>(*target), publishing, uploads);
+        for (const std::string& page : pages) {
+            publisher.put(page);
+        }
+        published = publisher.finish();
+        uploads.close();
+    }
+    if (index && !settings.dryRun && !indexWritten) {
         return 1;
     }
-    return outcome.failed > 0 ? 1 : 0;
+    return outcome.failed > 0 || !published ? 1 : 0;
 }

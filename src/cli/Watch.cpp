@@ -299,6 +299,9 @@ class Watcher {
                 page->finish();
             }
             written_.insert(item.job.page);
+            if (plan_.publisher != nullptr) {
+                plan_.publisher->put(item.job.page);
+            }
             if (!settings_.quiet) {
                 console_.message(timeNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
