@@ -24,6 +24,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -32,9 +33,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
-    "                [--dry-run] [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
-    "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT]\n"
-    "                [--refresh SECONDS] [--publish URL [--netrc-file FILE]] REPORT...\n"
+    "                [--dry-run] [-o PAGE | -d DIR] [-f] [--update] [--index] [-j N]\n"
+    "                [-q | --verbose] [--encoding NAME] [--frame classic|modern|FILE]\n"
+    "                [--title TEXT] [--refresh SECONDS] [--publish URL [--netrc-file FILE]] "
+    "REPORT...\n"
     "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
@@ -62,6 +64,7 @@ struct Arguments {
     bool once = false;
     bool dryRun = false;
     bool force = false;
+    bool update = false;
     bool quiet = false;
     bool verbose = false;
     // Whether the option was given at all, even empty.
@@ -166,6 +169,10 @@ void addOutputOptions(CLI::App& app, Arguments& args) {
             ->group(kOutputGroup);
     page->excludes(folder);
     app.add_flag("-f,--force", args.force, "replace existing pages")->group(kOutputGroup);
+    app.add_flag("--update", args.update,
+                 "convert only the reports newer than their page (or without one), replacing "
+                 "those pages without -f; the other pages stand, and --index still lists them")
+        ->group(kOutputGroup);
     app.add_flag("--index", args.index,
                  "also write index.html into the pages' folder (DIR, or the one folder all "
                  "pages go to): a link to each page written, by its title, in the order of the "
@@ -353,6 +360,14 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         return "--index does not go with --watch: the index is written once, by a run without "
                "--watch";
     }
+    if (args.update && args.watch) {
+        return "--update goes without --watch: the watch converts each report as it changes";
+    }
+    if (args.update && (args.page == "-" || std::find(args.reports.begin(), args.reports.end(),
+                                                      "-") != args.reports.end())) {
+        return "--update compares report files with page files; standard input and output "
+               "have no times";
+    }
     if (args.watch && args.dryRun) {
         return "--dry-run does not go with --watch; check the reports without --watch";
     }
@@ -434,6 +449,75 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// A slip of the keyboard: the message, and where to read more, without the whole usage.
+int slipError(const std::string& message) {
+    cli::say(message);
+    cli::writeErr("Try 'rpt2html --help'\n");
+    return 2;
+}
+
+// How many letters must change to turn one word into the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The word of `words` nearest to `typed`, when near enough to be what was meant.
+std::optional<std::string> nearest(const std::string& typed,
+                                   const std::vector<std::string>& words) {
+    std::optional<std::string> best;
+    std::size_t bestDistance = std::max<std::size_t>(1, typed.size() / 3) + 1;
+    for (const std::string& word : words) {
+        if (const std::size_t d = editDistance(typed, word); d < bestDistance) {
+            bestDistance = d;
+            best = word;
+        }
+    }
+    return best;
+}
+
+// What CLI11 found wrong, said as this program says it.
+int parseError(const CLI::App& app, const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
+        app.get_option("REPORT")->count() == 0) {
+        return usageError("no report given");
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) == nullptr) {
+        return usageError(e.what());
+    }
+    std::string unknown;
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra[0] == '-') {
+            unknown = extra.substr(0, extra.find('='));
+            break;
+        }
+    }
+    if (unknown.empty()) {
+        return usageError(e.what());
+    }
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+    }
+    const auto meant = nearest(unknown, names);
+    return slipError("unknown option " + unknown +
+                     (meant ? "; did you mean " + *meant + "?" : std::string()));
+}
+
 // The settings the command line asks for: the frame and the heading file are read, the
 // output folder made. Prints the error and returns nothing when one fails.
 std::optional<cli::Settings> settingsFrom(const Arguments& args) {
@@ -457,6 +541,13 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
         if (args.frame == "modern") {
             settings.frame = report::PageTemplate::modern();
         } else if (args.frameOpt->count() > 0 && args.frame != "classic") {
+            // A slip in the name of a frame of ours rather than a file of one's own.
+            const auto meant = nearest(args.frame, {"classic", "modern"});
+            if (meant && !std::filesystem::exists(report::pathFromUtf8(args.frame))) {
+                cli::say("--frame " + args.frame + ": no such frame file; did you mean " + *meant +
+                         "?");
+                return std::nullopt;
+            }
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
@@ -498,6 +589,24 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// --update: a report whose page is at least as new as it stands. Without an index to list
+// it, it is left out of the plan; with one, it is read for its title only.
+std::vector<cli::Planned> upToDate(std::vector<cli::Planned> plan, bool titlesWanted) {
+    namespace fs = std::filesystem;
+    std::vector<cli::Planned> kept;
+    for (cli::Planned& item : plan) {
+        std::error_code pageError;
+        std::error_code reportError;
+        const auto page = fs::last_write_time(report::pathFromUtf8(item.job.page), pageError);
+        const auto report = fs::last_write_time(report::pathFromUtf8(item.job.report), reportError);
+        item.upToDate = !item.error && !pageError && !reportError && page >= report;
+        if (!item.upToDate || titlesWanted) {
+            kept.push_back(std::move(item));
+        }
+    }
+    return kept;
+}
+
 // Settings every process of ours needs before it opens a file.
 void prepareProcess() {
     report::prepareProcess();
@@ -532,7 +641,7 @@ int main(int argc, char** argv) {
         std::cout << e.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        return usageError(e.what());
+        return parseError(app, e);
     }
     args.reports = report::expandWildcards(args.reports);
     if (const auto problem = usageProblem(args)) {
@@ -542,7 +651,9 @@ int main(int argc, char** argv) {
     if (!prepared) {
         return 1;
     }
-    const cli::Settings& settings = *prepared;
+    cli::Settings settings = *prepared;
+    // --update replaces the pages of the reports that changed: that is what it is for.
+    settings.force = settings.force || args.update;
 
     const auto target = publishTarget(args);
     cli::PublishOptions publishing;
@@ -562,8 +673,8 @@ int main(int argc, char** argv) {
                            args.poll, publisher ? &*publisher : nullptr},
                           settings, console);
     }
-    const auto plan = cli::planPages(
-        args.reports, args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
+    auto plan = cli::planPages(args.reports, args.page,
+                               args.folder.empty() ? std::nullopt : std::optional(args.folder));
     std::optional<std::filesystem::path> index;
     if (args.index) {
         index = indexFolder(args, plan);
@@ -578,6 +689,11 @@ int main(int argc, char** argv) {
             }
         }
     }
+    std::size_t leftOut = 0; // up to date, and not read at all
+    if (args.update) {
+        plan = upToDate(std::move(plan), index.has_value());
+        leftOut = args.reports.size() - plan.size();
+    }
     cli::Console console(!settings.quiet, plan.size());
     // A dry run prints each report's lines in the order the reports were given.
     const unsigned threads = settings.dryRun ? 1
@@ -590,7 +706,10 @@ int main(int argc, char** argv) {
                            ? plural(outcome.written, "report", "reports") + " checked, " +
                                  std::to_string(outcome.failed) + " failed; no page written"
                            : plural(outcome.written, "page", "pages") + " written, " +
-                                 std::to_string(outcome.failed) + " failed") +
+                                 std::to_string(outcome.failed) + " failed" +
+                                 (args.update ? ", " + std::to_string(outcome.upToDate + leftOut) +
+                                                    " up to date"
+                                              : std::string())) +
                       "\n");
     }
     const bool indexWritten =
@@ -599,7 +718,7 @@ int main(int argc, char** argv) {
     if (target) {
         std::vector<std::string> pages;
         for (std::size_t i = 0; i < plan.size(); ++i) {
-            if (outcome.titles[i]) {
+            if (outcome.titles[i] && !plan[i].upToDate) {
                 pages.push_back(plan[i].job.page);
             }
         }

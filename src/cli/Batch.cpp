@@ -197,6 +197,7 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
     const bool many = plan.size() > 1;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0};
+    std::atomic<std::size_t> upToDate{0};
     std::vector<std::optional<std::string>> titles(plan.size());
     auto done = [&](const Planned& item, std::optional<std::string> error) {
         if (error) {
@@ -220,6 +221,11 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
                         std::string title;
                         auto page = convertUnfinished(item.job, settings, console, &title);
                         titles[i] = std::move(title);
+                        if (item.upToDate) {
+                            ++upToDate; // the new page is dropped unwritten
+                            console.finished();
+                            continue;
+                        }
                         if (page) {
                             finisher.add(item, std::move(*page));
                             continue;
@@ -250,7 +256,7 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
         }
     } // every page finished
     console.close();
-    return Outcome{plan.size() - failed, failed, std::move(titles)};
+    return Outcome{plan.size() - failed - upToDate, failed, upToDate, std::move(titles)};
 }
 
 } // namespace cli

@@ -14,6 +14,9 @@ namespace cli {
 struct Planned {
     Job job;
     std::optional<std::string> error;
+    // Its page is newer than the report (--update): the page stands; the report is read
+    // only for its title, for the index.
+    bool upToDate = false;
 };
 
 // Gives each report its page: `page` when set (one report only), else the proposed name,
@@ -25,7 +28,8 @@ std::vector<Planned> planPages(const std::vector<std::string>& reports, const st
 struct Outcome {
     std::size_t written = 0;
     std::size_t failed = 0;
-    // Each planned report's page title, in the plan's order; none for a page not written.
+    std::size_t upToDate = 0;
+    // Each planned report's page title, in the plan's order; none for a page that failed.
     std::vector<std::optional<std::string>> titles;
 };
 

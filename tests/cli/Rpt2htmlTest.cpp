@@ -174,8 +174,7 @@ TEST(Rpt2html, ControlBytesInANameAreShownEscaped) {
          "rpt2html: heading file: Cannot open file " + shown + ": No such file or directory"},
         {{"-d", rpt + "/\x1b[31mred", rpt},
          "rpt2html: Cannot create folder " + rpt + "/^[[31mred: "},
-        {{"--bogus\x1b[2J", rpt},
-         "rpt2html: The following argument was not expected: --bogus^[[2J"},
+        {{"--bogus\x1b[2J", rpt}, "rpt2html: unknown option --bogus^[[2J"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kTool};
@@ -303,7 +302,6 @@ TEST(Rpt2html, UsageHelpAndVersion) {
         {{"--header-lines", "0-2", "r.rpt"}, 2},
         {{"--header-lines", "5-2", "r.rpt"}, 2},
         {{"--header-lines", "1-2", "--header-file", "h", "r.rpt"}, 2},
-        {{"--bogus", "r.rpt"}, 2},
         {{"-o", "", "r.rpt"}, 2}, // not beside the report, as an empty name once did
         {{"--help"}, 0},
         {{"--version"}, 0},
