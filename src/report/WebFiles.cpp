@@ -6,11 +6,11 @@ namespace report::web {
 
 std::string inlined(std::string_view page, std::string_view link, std::string_view tag,
                     std::string_view content) {
+    std::string element;
+    element.append("<").append(tag).append(">\n").append(content);
+    element.append("</").append(tag).append(">");
     std::string whole(page);
-    const std::size_t at = whole.find(link);
-    whole.replace(at, link.size(),
-                  "<" + std::string(tag) + ">\n" + std::string(content) + "</" + std::string(tag) +
-                      ">");
+    whole.replace(whole.find(link), link.size(), element);
     return whole;
 }
 

@@ -1,5 +1,6 @@
-#include "report/Page.h"
+#include "report/PageSettings.h"
 
+#include "report/ClassicPage.h"
 #include "report/Cp1252.h"
 #include "report/LineText.h"
 
