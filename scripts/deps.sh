@@ -40,9 +40,11 @@ SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick)
 # The fuzz targets: only the core is built, with clang and its sanitizer runtimes.
 FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-14-dev)
 
-# The modern page checked as a reader gets it: an HTML checker, and a real browser,
-# headless.
+# The modern page checked as a reader gets it: an HTML checker, a real browser, headless,
+# and npm, which fetches the accessibility engine the browser runs (a Node.js that brings
+# its own npm will do).
 BROWSER_PACKAGES=(chromium tidy)
+command -v npm >/dev/null 2>&1 || BROWSER_PACKAGES+=(npm)
 
 # rpt2html for Windows: cross-compiled with MinGW-w64 (its POSIX threads variant) and tested
 # under Wine; GoogleTest is built for it from the sources libgtest-dev ships, CLI11's

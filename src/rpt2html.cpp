@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
     "                [--dry-run] [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
     "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT]\n"
-    "                [--refresh SECONDS] REPORT...\n"
+    "                [--lang TAG] [--refresh SECONDS] REPORT...\n"
     "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
@@ -53,6 +53,7 @@ struct Arguments {
     std::string folder;
     std::string frame;
     std::string title;
+    std::string lang;
     std::string encoding;
     unsigned jobs = 0;
     bool index = false;
@@ -69,6 +70,7 @@ struct Arguments {
     const CLI::Option* folderOpt = nullptr;
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
+    const CLI::Option* langOpt = nullptr;
     // Live results.
     bool watch = false;
     double poll = 0;
@@ -146,6 +148,17 @@ void addPageOptions(CLI::App& app, Arguments& args) {
                                    "heading's first line that is not blank, or else the report's")
                         ->option_text("TEXT")
                         ->group(kPageGroup);
+    args.langOpt = app.add_option("--lang", args.lang,
+                                  "the language of the modern page's and the index's text, as a "
+                                  "tag such as en (the default), fr or pt-BR, for screen readers "
+                                  "and hyphenation")
+                       ->option_text("TAG")
+                       ->group(kPageGroup)
+                       ->check([](const std::string& v) {
+                           return report::isLanguageTag(v)
+                                      ? std::string()
+                                      : "expected a language tag such as en, fr or pt-BR";
+                       });
 }
 
 void addOutputOptions(CLI::App& app, Arguments& args) {
@@ -330,6 +343,10 @@ std::optional<std::string> usageProblem(const Arguments& args) {
     if (args.pollOpt->count() > 0 && !args.watch) {
         return "--poll goes with --watch";
     }
+    if (args.langOpt->count() > 0 && args.frame != "modern" && !args.index) {
+        return "--lang goes with --frame modern or --index; the classic page and a frame of "
+               "your own say their own language";
+    }
     if (args.titleOpt->count() > 0 && classic) {
         return "--title goes with --frame modern or a frame FILE; the classic page's title "
                "never changes";
@@ -360,7 +377,7 @@ std::optional<std::filesystem::path> indexFolder(const Arguments& args,
 
 // Writes the index of the pages written; prints the error and returns false when it fails.
 bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planned>& plan,
-                const cli::Outcome& outcome, bool force) {
+                const cli::Outcome& outcome, const cli::Settings& settings) {
     std::vector<report::IndexEntry> pages;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (outcome.titles[i]) {
@@ -369,7 +386,8 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
         }
     }
     try {
-        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages), force);
+        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages, settings.lang),
+                                    settings.force);
     } catch (const report::ReportError& e) {
         const bool exists = e.code() == std::errc::file_exists;
         std::cerr << "rpt2html: "
@@ -402,6 +420,9 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
     }
     if (args.titleOpt->count() > 0) {
         settings.title = args.title;
+    }
+    if (args.langOpt->count() > 0) {
+        settings.lang = args.lang;
     }
     if (args.headerLinesOpt->count() > 0) {
         settings.headerLines = cli::parseRange(args.headerLines);
@@ -535,7 +556,7 @@ int main(int argc, char** argv) {
                                  std::to_string(outcome.failed) + " failed") +
                       "\n");
     }
-    if (index && !settings.dryRun && !writeIndex(*index, plan, outcome, settings.force)) {
+    if (index && !settings.dryRun && !writeIndex(*index, plan, outcome, settings)) {
         return 1;
     }
     return outcome.failed > 0 ? 1 : 0;

@@ -236,6 +236,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     report::PageSettings page;
     page.frame = settings.frame ? &*settings.frame : nullptr;
     page.title = settings.title;
+    page.lang = settings.lang;
     if (!page.title && settings.frame && settings.headerFile) {
         // From the heading file's own letters, which the report's encoding may not hold.
         const report::LineList own(settings.headerFile->bytes, settings.headerFile->encoding);

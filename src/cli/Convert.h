@@ -51,6 +51,8 @@ struct Settings {
     // The page's frame when not the classic one, and its title when not the report's.
     std::optional<report::PageTemplate> frame;
     std::optional<std::string> title;
+    // The modern page's and the index's language tag.
+    std::string lang = "en";
 };
 
 // One report and where its page goes ("-": standard input / output).

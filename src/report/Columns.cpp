@@ -215,7 +215,13 @@ std::optional<ColumnTable> byWords(const LineList& report, std::size_t at,
         if (separator(line) || runsOf(line).size() < 2) {
             continue; // a rule, a blank, a round's name ("Finals")
         }
+        if (columnWords(line, runsOf(line))) {
+            return std::nullopt; // words over words: a title, or names printed in a row
+        }
         if (rows.empty()) {
+            if (i > at + kLeastRows) {
+                return std::nullopt; // rows come right below their column line
+            }
             firstRow = i;
         }
         rows.push_back(std::move(line));
@@ -226,8 +232,8 @@ std::optional<ColumnTable> byWords(const LineList& report, std::size_t at,
     if (rows.size() < kLeastRows) {
         return std::nullopt;
     }
-    // Each column's start; a word that no space-column separates from the one before
-    // joins it.
+    // Each column's start. Two words that no space-column separates may be one column's
+    // name or two columns printed run together: the report does not say, so neither.
     std::vector<std::pair<std::size_t, std::vector<Run>>> columns;
     const std::optional<std::size_t> before =
         words[0].start > 0 ? lastBlank(rows, 0, words[0].start - 1) : std::nullopt;
@@ -244,11 +250,11 @@ std::optional<ColumnTable> byWords(const LineList& report, std::size_t at,
     }
     columns.push_back({leading ? *before + 1 : 0, {words[0]}});
     for (std::size_t k = 1; k < words.size(); ++k) {
-        if (const auto cut = lastBlank(rows, words[k - 1].end, words[k].start - 1)) {
-            columns.push_back({*cut + 1, {words[k]}});
-        } else {
-            columns.back().second.push_back(words[k]);
+        const auto cut = lastBlank(rows, words[k - 1].end, words[k].start - 1);
+        if (!cut) {
+            return std::nullopt;
         }
+        columns.push_back({*cut + 1, {words[k]}});
     }
     ColumnTable table{at, firstRow, {}};
     for (const auto& [start, named] : columns) {

@@ -32,9 +32,9 @@ struct ColumnTable {
 
 // The tables whose columns the report itself shows, in order: a column line with a rule
 // of runs under it (`===== ==== ====`, or of dashes), each run a column; or a line of
-// column words (no time, no bare number) whose values line up under them in the rows
-// that follow, a split taken only where every one of those rows has a space. Free text
-// gives none: no split is ever guessed.
+// column words (no time, no bare number) right above rows whose values line up under
+// them: every one of those rows has a space between each two words. Free text, or words
+// whose values run together, give none: no split is ever guessed.
 std::vector<ColumnTable> readColumns(const LineList& report);
 
 // The tables as JSON for the page's script: [[header, firstRow, [[start, "name"], ...]], ...].

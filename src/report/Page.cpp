@@ -1,5 +1,6 @@
 #include "report/Page.h"
 
+#include "report/Columns.h"
 #include "report/Cp1252.h"
 #include "report/Descriptors.h"
 #include "report/Errors.h"
@@ -157,87 +158,352 @@ namespace {
 // The modern frame. The first line break inside <pre> is not the report's: an HTML
 // parser drops it, so a report that starts with a blank line keeps that line. The Find
 // bar is hidden until its script runs, so that without script the page is the report.
-// The script keeps the report's text and shows in the <pre> only page 1's heading and
-// the lines that hold the text typed, compared without regard to case or accents.
+// The script keeps the report's text in blocks that are laid out only on screen, and
+// shows page 1's heading and the lines found: a name compared without regard to case or
+// accents, a number as a bib (else a place) in the columns the report prints, narrowed by
+// the age group and sex chips; found rows also as cards of their columns on a phone.
 constexpr std::string_view kModernFrame = R"FRAME(<!DOCTYPE html>
-<html>
+<html lang="{{lang}}">
 <head>
 <meta charset="{{charset}}">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <meta name="color-scheme" content="light dark">
 <title>{{title}}</title>
 <style>
+:root { --fg: #1b1b1b; --bg: #ffffff; --muted: #595959; --line: #767676; --chip: #eef1f5; --on: #0b57d0; --on-fg: #ffffff; --card: #f6f7f9; }
+@media (prefers-color-scheme: dark) {
+  :root { --fg: #e6e6e6; --bg: #121212; --muted: #b3b3b3; --line: #8c8c8c; --chip: #262a30; --on: #8ab4f8; --on-fg: #0d1117; --card: #1c1f24; }
+}
 html { color-scheme: light dark; -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
-body { margin: 0; padding: 8px; }
-pre { margin: 0; overflow-x: auto; font-size: 14px; line-height: 1.35; }
-.find { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 8px; margin: 0 0 8px; font: 16px/1.35 system-ui, sans-serif; }
-.find[hidden] { display: none; }
-.find input { font: inherit; flex: 1 1 10em; min-width: 0; max-width: 24em; padding: 4px 6px; }
+body { margin: 0; padding: 8px; color: var(--fg); background: var(--bg); font: 16px/1.35 system-ui, sans-serif; }
+h1 { font-size: 1.3em; line-height: 1.25; margin: 0 0 8px; overflow-wrap: anywhere; }
+pre { margin: 0; overflow-x: auto; font-size: 14px; line-height: 19px; }
+pre:focus-visible { outline: 2px solid var(--on); outline-offset: 2px; }
+.lines { display: block; }
+.chunk { display: block; content-visibility: auto; }
+.find { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 8px; margin: 0 0 8px; }
+.find[hidden], .chips[hidden], .cards[hidden], .lines[hidden] { display: none; }
+.find input { font: inherit; flex: 1 1 12em; min-width: 0; max-width: 24em; min-height: 44px; box-sizing: border-box; padding: 4px 8px; color: var(--fg); background: var(--bg); border: 1px solid var(--line); border-radius: 4px; }
+.find input::placeholder { color: var(--muted); opacity: 1; }
+.find input::-webkit-search-cancel-button { -webkit-appearance: none; display: none; }
+.find button, .chips button { font: inherit; min-height: 44px; min-width: 44px; padding: 4px 12px; color: var(--fg); background: var(--chip); border: 1px solid var(--line); border-radius: 22px; cursor: pointer; }
+.find button:focus-visible, .chips button:focus-visible, .find input:focus-visible { outline: 2px solid var(--on); outline-offset: 2px; }
+.chips { margin: 0 0 8px; }
+.chip-group { display: flex; flex-wrap: wrap; gap: 6px; margin: 0 0 6px; }
+.chips button[aria-pressed="true"] { color: var(--on-fg); background: var(--on); border-color: var(--on); }
+#found { color: var(--muted); }
+.cards { list-style: none; margin: 0 0 8px; padding: 0; }
+.cards li { margin: 0 0 6px; padding: 8px 10px; background: var(--card); border: 1px solid var(--line); border-radius: 6px; overflow-wrap: anywhere; }
+.cards b { font-weight: 600; }
+@media (min-width: 700px) { .cards:not(.open) { display: none; } }
+@media print {
+  body { padding: 0; color: #000; background: #fff; }
+  .find, .chips, .cards { display: none !important; }
+  pre { overflow: visible; font-size: min(10pt, calc(var(--print-width, 180mm) / (var(--columns, 80) * 0.61))); line-height: 1.2; }
+  .chunk { content-visibility: visible; }
+  html.wide body { page: wide; }
+}
+@page { margin: 12mm; }
+@page wide { size: A4 landscape; margin: 10mm; }
 </style>
 </head>
 <body>
+<main>
+<h1>{{title}}</h1>
 <div class="find" role="search" hidden>
 <label for="find">Find</label>
-<input type="search" id="find" autocomplete="off" spellcheck="false">
+<input type="search" id="find" placeholder="Name, bib or age group" autocomplete="off" spellcheck="false">
+<button type="button" id="clear" hidden>Clear</button>
 <span id="found" role="status"></span>
 </div>
-<pre data-heading="{{heading-lines}}">
+<div class="chips" id="chips" hidden></div>
+<ul class="cards" id="cards" aria-label="Found rows" hidden></ul>
+<pre tabindex="0" role="region" aria-label="Results" data-heading="{{heading-lines}}" data-columns="{{columns}}">
 {{report}}</pre>
+</main>
 <script>
 (() => {
   "use strict";
+  const $ = (id) => document.getElementById(id);
   const bar = document.querySelector(".find");
-  const field = document.getElementById("find");
-  const found = document.getElementById("found");
+  const field = $("find"), clear = $("clear"), found = $("found"), chipBar = $("chips"), cards = $("cards");
   const pre = document.querySelector("pre");
-  const text = pre.textContent;
-  const lines = text.split("\n");
+  const lines = pre.textContent.split("\n");
   if (lines[lines.length - 1] === "") lines.pop();
   const [first, last] = (pre.dataset.heading || "0-0").split("-").map(Number);
-  const inHeading = (i) => i >= first - 1 && i < last;
+  let tables = [];
+  try { tables = JSON.parse(pre.dataset.columns || "[]"); } catch (e) { tables = []; }
+
+  // Only what is on screen is laid out: the lines go into blocks that the browser skips
+  // while they are off screen, yet copy, find in page and screen readers reach them all.
+  const CHUNK = 500;
+  let widest = 0;
+  for (const line of lines) if (line.length > widest) widest = line.length;
+  document.documentElement.style.setProperty("--columns", String(Math.max(widest, 20)));
+  if (widest > 100) {
+    document.documentElement.classList.add("wide");
+    document.documentElement.style.setProperty("--print-width", "277mm");
+  }
+  function addBlocks(box, picked) {
+    for (let k = 0; k < picked.length;) {
+      // A block ends on a line with text, so that no blank line is lost at its end.
+      let end = Math.min(k + CHUNK, picked.length);
+      while (end < picked.length && picked[end - 1] === "") end++;
+      const chunk = document.createElement("span");
+      chunk.className = "chunk";
+      chunk.style.containIntrinsicSize = "auto " + (end - k) * 19 + "px";
+      chunk.textContent = picked.slice(k, end).join("\n");
+      box.appendChild(chunk);
+      k = end;
+    }
+  }
+  function blocks(picked) {
+    const box = document.createElement("span");
+    box.className = "lines";
+    box.style.minWidth = widest + "ch";
+    addBlocks(box, picked);
+    return box;
+  }
+  const all = blocks(lines);
+  let shown = null;
+  pre.textContent = "";
+  pre.appendChild(all);
+
+  // Each row's table, and its values cut where the report's columns are.
+  const tableOf = new Int32Array(lines.length).fill(-1);
+  tables.forEach(([, from], t) => {
+    const to = t + 1 < tables.length ? tables[t + 1][0] : lines.length;
+    for (let i = from; i < to && i < lines.length; i++) tableOf[i] = t;
+  });
+  const isBlank = (c) => c === undefined || c === " " || c === "\t" || c === "\f";
+  // Where column k starts on a line; a value that runs over the column's edge moves the
+  // cut to the nearest space, and without one there is no cut (-1).
+  function cut(line, columns, k) {
+    if (k <= 0) return 0;
+    if (k >= columns.length) return line.length;
+    const c = columns[k][0];
+    if (isBlank(line[c - 1]) || isBlank(line[c])) return Math.min(c, line.length);
+    const low = columns[k - 1][0], high = k + 1 < columns.length ? columns[k + 1][0] : line.length;
+    let l = c, r = c;
+    while (l > low && !isBlank(line[l - 1])) l--;
+    while (r < high && !isBlank(line[r])) r++;
+    if (l > low && (c - l <= r - c || r >= high)) return l;
+    return r < high ? r : -1;
+  }
+  function valueAt(i, k) {
+    const t = tableOf[i];
+    if (t < 0 || k < 0) return null;
+    const line = lines[i], columns = tables[t][2];
+    const a = cut(line, columns, k), b = cut(line, columns, k + 1);
+    return a < 0 || b < 0 ? null : line.slice(a, Math.max(a, b)).trim();
+  }
+  function cells(i) {
+    if (tableOf[i] < 0) return null;
+    const values = tables[tableOf[i]][2].map((c, k) => valueAt(i, k));
+    return values.includes(null) || values.filter((v) => v !== "").length < 2 ? null : values;
+  }
+  const columnWhere = (pattern) => tables.map(([, , columns]) => columns.findIndex(([, name]) => pattern.test(name)));
+  const bibColumn = columnWhere(/^(bib|bib ?#|bib ?no\.?|no\.?|num(ber)?|#|race ?#|race ?no\.?)$/i);
+  const placeColumn = columnWhere(/^(place|pl|plc|pos|position|overall)$/i);
+  const sexColumn = columnWhere(/^(s|sex|g|gender|m\/f)$/i);
+  const groupColumn = columnWhere(/^(div|division|age ?group|agegroup|cat|category|class)$/i);
+  const numbered = bibColumn.some((k) => k >= 0) || placeColumn.some((k) => k >= 0);
+  // One column's value on every line, read once.
+  const read = new Map();
+  function valuesIn(where) {
+    if (!read.has(where)) {
+      const values = new Array(lines.length).fill(null);
+      if (where.some((k) => k >= 0)) {
+        for (let i = 0; i < lines.length; i++) if (tableOf[i] >= 0) values[i] = valueAt(i, where[tableOf[i]]);
+      }
+      read.set(where, values);
+    }
+    return read.get(where);
+  }
+
+  // The rows by the number a column prints ("7", "007", "7." are 7), read once.
+  const numbers = new Map();
+  function numbersIn(where) {
+    if (!numbers.has(where)) {
+      const rows = new Map();
+      valuesIn(where).forEach((v, i) => {
+        const m = v && /^0*(\d+)[.)]?$/.exec(v);
+        if (m) {
+          if (rows.has(m[1])) rows.get(m[1]).push(i); else rows.set(m[1], [i]);
+        }
+      });
+      numbers.set(where, rows);
+    }
+    return numbers.get(where);
+  }
+
+  // Age group and sex chips, where the report prints such a column.
+  const chosen = { sex: new Set(), group: new Set() };
+  function offerChips(kind, where, label, most) {
+    if (!where.some((k) => k >= 0)) return;
+    const seen = new Set();
+    for (const v of valuesIn(where)) {
+      if (v && !/^\d+$/.test(v) && v.length <= 12) seen.add(v);
+      if (seen.size > most) return;
+    }
+    if (seen.size < 2) return;
+    const group = document.createElement("div");
+    group.setAttribute("role", "group");
+    group.setAttribute("aria-label", label);
+    group.className = "chip-group";
+    for (const v of [...seen].sort()) {
+      const chip = document.createElement("button");
+      chip.type = "button";
+      chip.textContent = v;
+      chip.setAttribute("aria-pressed", "false");
+      chip.addEventListener("click", () => {
+        const on = chip.getAttribute("aria-pressed") !== "true";
+        chip.setAttribute("aria-pressed", String(on));
+        if (on) chosen[kind].add(v); else chosen[kind].delete(v);
+        run();
+      });
+      group.appendChild(chip);
+    }
+    chipBar.appendChild(group);
+    chipBar.hidden = false;
+  }
+
   const LETTERS = { "\u00df": "ss", "\u00e6": "ae", "\u0153": "oe", "\u00f8": "o", "\u0142": "l",
-    "\u0111": "d", "\u00f0": "d", "\u00fe": "th", "\u0131": "i" };
+    "\u0111": "d", "\u00f0": "d", "\u00fe": "th", "\u0131": "i", "\u2018": "'", "\u2019": "'", "\u02bc": "'", "\u00b4": "'", "`": "'" };
   const fold = (s) => s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
-    .replace(/[\u00df\u00e6\u0153\u00f8\u0142\u0111\u00f0\u00fe\u0131]/g, (c) => LETTERS[c]);
-  let folded = null;
-  const count = (n) => n === 1 ? "1 line matches" : (n === 0 ? "No line" : n + " lines") + " match";
-  function show(query) {
-    const wanted = fold(query);
-    if (wanted.trim() === "") {
-      if (pre.textContent !== text) pre.textContent = text;
+    .replace(/[\u00df\u00e6\u0153\u00f8\u0142\u0111\u00f0\u00fe\u0131\u2018\u2019\u02bc\u00b4`]/g, (c) => LETTERS[c]);
+  // The text folded whole, and where each of its lines starts: a search runs over it in
+  // one piece, and each hit is told its line.
+  let folded = null, starts = null;
+  function foldedText() {
+    if (folded === null) {
+      folded = fold(lines.join("\n"));
+      starts = new Int32Array(lines.length + 1);
+      let at = 0;
+      for (let i = 0; i < lines.length; i++) {
+        starts[i] = at;
+        at = folded.indexOf("\n", at) + 1 || folded.length + 1;
+      }
+      starts[lines.length] = folded.length + 1;
+    }
+    return folded;
+  }
+  const count = (n) => n === 1 ? "1 line matches" : (n === 0 ? "No lines" : n + " lines") + " match";
+  const CARDS = 20, SOON = 1000, LATER = 10000;
+
+  function matching(query, bibOnly) {
+    const wanted = query.trim();
+    const keep = [];
+    const chips = chosen.sex.size + chosen.group.size > 0;
+    const sexes = valuesIn(sexColumn), groups = valuesIn(groupColumn);
+    const chipsFit = (i) => (!chosen.sex.size || chosen.sex.has(sexes[i])) &&
+      (!chosen.group.size || chosen.group.has(groups[i]));
+    if (/^\d+$/.test(wanted) && (numbered || bibOnly)) {
+      // A number is a bib, else a place: that value exactly, never any digits.
+      const n = String(Number(wanted));
+      for (const where of bibOnly ? [bibColumn] : [bibColumn, placeColumn]) {
+        for (const i of numbersIn(where).get(n) || []) if (!chips || chipsFit(i)) keep.push(i);
+        if (keep.length) break;
+      }
+      return keep;
+    }
+    const needle = fold(wanted);
+    const take = (i) => {
+      if ((i < first - 1 || i >= last) && (!chips || chipsFit(i))) keep.push(i);
+    };
+    if (!needle) {
+      for (let i = 0; i < lines.length; i++) take(i);
+      return keep;
+    }
+    const text = foldedText();
+    let line = 0;
+    for (let at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, starts[line + 1])) {
+      while (starts[line + 1] <= at) line++;
+      if (at + needle.length < starts[line + 1]) take(line);
+      else line++; // across a line break: no line holds it
+    }
+    return keep;
+  }
+
+  function showCards(rows, open) {
+    cards.textContent = "";
+    cards.classList.toggle("open", open);
+    for (const i of rows.slice(0, CARDS)) {
+      const values = cells(i);
+      if (!values) continue;
+      const li = document.createElement("li");
+      tables[tableOf[i]][2].forEach(([, name], k) => {
+        if (values[k] === "") return;
+        if (li.childNodes.length) li.append(" \u00b7 ");
+        if (name) {
+          const b = document.createElement("b");
+          b.textContent = name;
+          li.append(b, " ");
+        }
+        li.append(values[k]);
+      });
+      cards.appendChild(li);
+    }
+    cards.hidden = !cards.childNodes.length;
+  }
+
+  let mode = "find";
+  function run() {
+    const query = field.value;
+    clear.hidden = query === "";
+    const filtering = query.trim() !== "" || chosen.sex.size + chosen.group.size > 0;
+    if (shown) { shown.remove(); shown = null; }
+    if (!filtering) {
+      all.hidden = false;
       found.textContent = "";
+      showCards([], false);
       return;
     }
-    folded = folded || lines.map(fold);
-    const shown = [];
-    let matches = 0;
-    for (let i = 0; i < lines.length; i++) {
-      if (inHeading(i)) {
-        shown.push(lines[i]);
-      } else if (folded[i].includes(wanted)) {
-        shown.push(lines[i]);
-        matches++;
-      }
-    }
-    pre.textContent = shown.length ? shown.join("\n") + "\n" : "";
-    found.textContent = count(matches);
+    const rows = matching(query, mode === "bib");
+    const picked = [];
+    for (let i = Math.max(first - 1, 0); i < last && i < lines.length; i++) picked.push(lines[i]);
+    // The first screens at once, the rest just after, so that a keystroke never waits
+    // for a hundred thousand lines.
+    const now = rows.slice(0, SOON);
+    for (const i of now) picked.push(lines[i]);
+    all.hidden = true;
+    const box = shown = blocks(picked);
+    pre.appendChild(box);
+    (function more(from) {
+      if (from >= rows.length || shown !== box) return;
+      setTimeout(() => {
+        if (shown !== box) return;
+        addBlocks(box, rows.slice(from, from + LATER).map((i) => lines[i]));
+        more(from + LATER);
+      }, 0);
+    })(SOON);
+    found.textContent = count(rows.length);
+    showCards(rows, mode === "bib");
   }
   function fromAddress() {
-    const m = /^#find=(.*)$/s.exec(location.hash);
+    const m = /^#(find|bib)=(.*)$/s.exec(location.hash);
     let query = "";
-    try { query = m ? decodeURIComponent(m[1]) : ""; } catch (e) { query = m[1]; }
+    try { query = m ? decodeURIComponent(m[2]) : ""; } catch (e) { query = m[2]; }
+    mode = m ? m[1] : "find";
     field.value = query;
-    show(query);
+    run();
   }
-  field.addEventListener("input", () => {
+  function input() {
+    mode = "find";
     const address = location.pathname + location.search +
       (field.value ? "#find=" + encodeURIComponent(field.value) : "");
     history.replaceState(history.state, "", address);
-    show(field.value);
-  });
+    run();
+  }
+  field.addEventListener("input", input);
+  clear.addEventListener("click", () => { field.value = ""; input(); field.focus(); });
   window.addEventListener("hashchange", fromAddress);
+  offerChips("sex", sexColumn, "Sex", 4);
+  offerChips("group", groupColumn, "Age group", 40);
   bar.hidden = false;
   fromAddress();
+  // The folding is done before the first letter is typed.
+  (window.requestIdleCallback || setTimeout)(() => { foldedText(); numbersIn(bibColumn); numbersIn(placeColumn); });
 })();
 </script>
 </body>
@@ -726,11 +992,18 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
             kind = Place::Charset;
         } else if (ours && place == "heading-lines") {
             kind = Place::HeadingLines;
+        } else if (ours && place == "columns") {
+            kind = Place::Columns;
+        } else if (ours && place == "lang") {
+            kind = Place::Lang;
         } else {
             throw ReportError(where() + "unknown place " + std::string(spelled) +
                               " in the page frame (known: {{title}}, {{report}}, {{charset}})");
         }
         bool inAttribute = false;
+        if (kind == Place::Columns || kind == Place::Lang) {
+            inAttribute = context.inAttribute();
+        }
         if (kind == Place::Title || kind == Place::Report) {
             const std::string unsafe = context.unsafe();
             if (!unsafe.empty()) {
@@ -779,7 +1052,8 @@ const PageTemplate& PageTemplate::modern() {
 }
 
 void PageTemplate::write(const LineList& report, std::string_view title,
-                         std::optional<LineSpan> firstHeading, const PageOutput& out) const {
+                         std::optional<LineSpan> firstHeading, const PageOutput& out,
+                         std::string_view lang) const {
     for (const Piece& piece : pieces_) {
         switch (piece.place) {
         case Place::Text:
@@ -800,6 +1074,12 @@ void PageTemplate::write(const LineList& report, std::string_view title,
                 out(std::to_string(firstHeading->first + 1) + "-" +
                     std::to_string(firstHeading->first + firstHeading->count));
             }
+            break;
+        case Place::Columns:
+            escapeTo(columnsJson(readColumns(report)), Escaping::Utf8Quotes, Encoding::Utf8, out);
+            break;
+        case Place::Lang:
+            escapeTo(lang, Escaping::Utf8Quotes, Encoding::Utf8, out);
             break;
         }
     }
@@ -859,31 +1139,40 @@ std::string WritePage(const LineList& report, const PageSettings& settings, Bloc
     if (!first && settings.heading) {
         first = firstCopy(report, *settings.heading);
     }
-    settings.frame->write(report, title, first, put);
+    settings.frame->write(report, title, first, put, settings.lang);
     return title;
 }
 
-std::string IndexPage(const std::vector<IndexEntry>& pages) {
-    std::string page =
-        "<!DOCTYPE html>\r\n"
-        "<html>\r\n"
-        "<head>\r\n"
-        "<meta charset=\"utf-8\">\r\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
-        "<meta name=\"color-scheme\" content=\"light dark\">\r\n"
-        "<title>Results</title>\r\n"
-        "<style>\r\n"
-        "html { color-scheme: light dark; -webkit-text-size-adjust: 100%; "
-        "text-size-adjust: 100%; }\r\n"
-        "body { margin: 0; padding: 8px; font: 16px/1.35 system-ui, sans-serif; }\r\n"
-        "h1 { font-size: 1.4em; margin: 0 0 8px; }\r\n"
-        "ul { margin: 0; padding-left: 1.4em; }\r\n"
-        "li { margin: 0 0 8px; }\r\n"
-        "</style>\r\n"
-        "</head>\r\n"
-        "<body>\r\n"
-        "<h1>Results</h1>\r\n";
+std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lang) {
+    std::string page = "<!DOCTYPE html>\r\n<html lang=\"";
     const PageOutput put = [&page](std::string_view bytes) { page += bytes; };
+    escapeTo(lang, Escaping::Utf8Quotes, Encoding::Utf8, put);
+    page += "\">\r\n"
+            "<head>\r\n"
+            "<meta charset=\"utf-8\">\r\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+            "<meta name=\"color-scheme\" content=\"light dark\">\r\n"
+            "<title>Results</title>\r\n"
+            "<style>\r\n"
+            ":root { --fg: #1b1b1b; --bg: #ffffff; --link: #0b57d0; --visited: #6a1b9a; }\r\n"
+            "@media (prefers-color-scheme: dark) {\r\n"
+            "  :root { --fg: #e6e6e6; --bg: #121212; --link: #8ab4f8; --visited: #d7aefb; }\r\n"
+            "}\r\n"
+            "html { color-scheme: light dark; -webkit-text-size-adjust: 100%; "
+            "text-size-adjust: 100%; }\r\n"
+            "body { margin: 0; padding: 8px; color: var(--fg); background: var(--bg); "
+            "font: 16px/1.35 system-ui, sans-serif; }\r\n"
+            "a { color: var(--link); }\r\n"
+            "a:visited { color: var(--visited); }\r\n"
+            "h1 { font-size: 1.4em; margin: 0 0 8px; }\r\n"
+            "ul { margin: 0; padding-left: 1.4em; }\r\n"
+            "li { margin: 0 0 8px; }\r\n"
+            "li a { display: inline-block; min-height: 44px; line-height: 44px; }\r\n"
+            "</style>\r\n"
+            "</head>\r\n"
+            "<body>\r\n"
+            "<main>\r\n"
+            "<h1>Results</h1>\r\n";
     if (!pages.empty()) {
         page += "<ul>\r\n";
     }
@@ -910,8 +1199,28 @@ std::string IndexPage(const std::vector<IndexEntry>& pages) {
     if (!pages.empty()) {
         page += "</ul>\r\n";
     }
-    page += "</body>\r\n</html>\r\n";
+    page += "</main>\r\n</body>\r\n</html>\r\n";
     return page;
+}
+
+bool isLanguageTag(std::string_view tag) {
+    const auto alnum = [](char c) { return isLetter(c) || (c >= '0' && c <= '9'); };
+    std::size_t part = 0;
+    std::size_t at = 0;
+    while (at <= tag.size()) {
+        const std::size_t end = std::min(tag.find('-', at), tag.size());
+        const std::string_view sub = tag.substr(at, end - at);
+        const bool fits = part == 0 ? sub.size() >= 2 && sub.size() <= 3 &&
+                                          std::all_of(sub.begin(), sub.end(), isLetter)
+                                    : !sub.empty() && sub.size() <= 8 &&
+                                          std::all_of(sub.begin(), sub.end(), alnum);
+        if (!fits) {
+            return false;
+        }
+        ++part;
+        at = end + 1;
+    }
+    return tag.size() <= 35;
 }
 
 std::string PageTitle(const LineList& heading, const LineList& report) {

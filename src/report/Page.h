@@ -64,9 +64,9 @@ class PageTemplate {
 
     // Writes the page of the report under a title (UTF-8, escaped here) piece by piece.
     // `firstHeading`: the lines where page 1 prints its heading, which the modern page's
-    // Find keeps in view.
+    // Find keeps in view; `lang`: the modern page's language (a checked tag).
     void write(const LineList& report, std::string_view title, std::optional<LineSpan> firstHeading,
-               const PageOutput& out) const;
+               const PageOutput& out, std::string_view lang = "en") const;
 
     // The frame with `html` added just before its last </body> (any letter case), or at
     // its end when it has none.
@@ -75,7 +75,7 @@ class PageTemplate {
   private:
     static PageTemplate parse(std::string_view text, const std::string& name, bool ours);
 
-    enum class Place { Text, Title, Report, Charset, HeadingLines };
+    enum class Place { Text, Title, Report, Charset, HeadingLines, Columns, Lang };
     struct Piece {
         Place place;
         std::string text;
@@ -96,7 +96,13 @@ struct PageSettings {
     // Where page 1 prints the heading, when known; else the heading's first copy in the
     // report is taken.
     std::optional<LineSpan> firstHeading;
+    // The modern page's and the index's language, as isLanguageTag accepts it.
+    std::string lang = "en";
 };
+
+// A language tag's form: a language of two or three letters, then subtags of one to
+// eight letters or digits, each after a hyphen ("en", "fr", "pt-BR", "sr-Latn-RS").
+bool isLanguageTag(std::string_view tag);
 
 // Writes the report's page to `out` as it is made, leaving the report as it is. Returns
 // the page's title: its frame's, or for the classic page (whose own title never changes)
@@ -111,7 +117,7 @@ struct IndexEntry {
 
 // The index of a season's pages, in the modern page's look: HTML5, UTF-8, one link to
 // each page in the order given, the link's text being the page's title.
-std::string IndexPage(const std::vector<IndexEntry>& pages);
+std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lang = "en");
 
 // A page's own title: the heading's first line that is not blank, trimmed, or else the
 // report's; in UTF-8. Both are in the report's encoding.

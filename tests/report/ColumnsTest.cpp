@@ -71,20 +71,21 @@ TEST(ReadColumns, EveryTableOfAReportWithItsOwnColumns) {
 }
 
 TEST(ReadColumns, ColumnWordsWithTheirValuesLinedUp) {
-    // No rule: a split stands where every row has a space; PACE and BIB print their
-    // values run together, so they stay one column. The place numbers left of the first
-    // word are a column without a name; a column no row fills still stands.
+    // No rule: a split stands where every row has a space. A title above is no column
+    // line: the words under it are no row.
     const LineList report = reportOf({
-        "PLACE TIME     PACE BIB  NAME            AGE",
-        "   1    46:59   5:032150 Ada Crag         23",
-        "   2    48:36   5:136    Ivo Marsh        24",
-        "   3    48:41   5:145    Zoe Brisk        41",
-        "   4    48:59   5:164    Tor Fell         33",
+        "     Timing by Harbour Events | Results by Dunmore Sports",
+        "PLACE TIME     NAME            AGE",
+        "   1    46:59  Ada Crag         23",
+        "   2    48:36  Ivo Marsh        24",
+        "   3    48:41  Zoe Brisk        41",
     });
     const std::vector<ColumnTable> want = {
-        {0, 1, {{0, "PLACE"}, {6, "TIME"}, {15, "PACE BIB"}, {25, "NAME"}, {41, "AGE"}}}};
+        {1, 2, {{0, "PLACE"}, {6, "TIME"}, {15, "NAME"}, {31, "AGE"}}}};
     EXPECT_EQ(readColumns(report), want);
 
+    // The place numbers left of the first word are a column without a name; a column no
+    // row fills still stands.
     const LineList swim = reportOf({
         "===============================================",
         "    Name                 Year Team       Finals",
@@ -112,6 +113,14 @@ TEST(ReadColumns, NoSplitIsGuessedInText) {
          "    4 Tor Fell     44:00"},
         // Column words over rows that do not line up.
         {"Place Name Time", "1 Ada Crag 41:07", "22 Ivo Marsh 42:15", "333 Zoe Brisk 43:01"},
+        // PACE and BIB print their values run together: one column or two?
+        {"PLACE TIME     PACE BIB  NAME            AGE",
+         "   1    46:59   5:032150 Ada Crag         23",
+         "   2    48:36   5:136    Ivo Marsh        24",
+         "   3    48:41   5:145    Zoe Brisk        41"},
+        // Relay swimmers: words over words.
+        {"  1) Ada Crag SO       2) Zoe Brisk JR", "  3) Ivo Marsh FR      4) Tor Fell SR",
+         "  1) Ada Crag SO       2) Zoe Brisk JR", "  3) Ivo Marsh FR      4) Tor Fell SR"},
         // Newspaper style: several finishers a line.
         {"GIRLS 10 & UNDER 100 METERS", "1. Ada Crag, Harbour, 14.2; 2. Zoe Brisk, Dunmore, 14.5;",
          "3. Tor Fell, Dunmore, 14.9; 4. Ivo Marsh, Harbour, 15.0."},
