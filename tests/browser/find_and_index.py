@@ -63,8 +63,11 @@ class Page:
             self.d.wait_for("Page.loadEventFired")
 
     def text(self):
-        """The text the report's block shows, without a final line break."""
-        return self.js("document.querySelector('pre').innerText").rstrip("\n")
+        """The text the report's block shows, without a final line break, once the
+        browser has drawn it: off-screen lines are laid out only then."""
+        return self.call("Runtime.evaluate", awaitPromise=True, returnByValue=True, expression=(
+            "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() =>"
+            " r(document.querySelector('pre').innerText))))"))["result"]["value"].rstrip("\n")
 
     def js(self, expression):
         answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
@@ -191,10 +194,10 @@ def main():
                 pre.getBoundingClientRect();
                 times.push(performance.now() - t);
               }
-              return {lines: pre.textContent.split('\\n').length - 1, times: times};
+              return times;
             })()""")
-            print("find: filtering %d lines takes %s ms a keystroke in Chromium" % (
-                timing["lines"], ", ".join("%.1f" % t for t in timing["times"])))
+            print("find: filtering 20,000 rows takes %s ms a keystroke in Chromium" % (
+                ", ".join("%.1f" % t for t in timing)))
 
             # Without script the page is the whole report and shows no field.
             page.call("Emulation.setScriptExecutionDisabled", value=True)
