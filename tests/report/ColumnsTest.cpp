@@ -1,4 +1,5 @@
 #include "report/Columns.h"
+#include "report/Page.h"
 
 #include "support/Text.h"
 
@@ -155,6 +156,16 @@ TEST(ColumnsJson, NamesAreJsonStrings) {
     EXPECT_EQ(report::columnsJson(tables),
               R"([[3,5,[[0,"Bib \"#\""],[6,"a\\b\u0001"]]],[9,10,[[2,""]]]])");
     EXPECT_EQ(report::columnsJson({}), "[]");
+}
+
+TEST(LanguageTag, ALanguageThenSubtags) {
+    for (const char* tag : {"en", "fr", "pt-BR", "sr-Latn-RS", "gsw", "es-419", "de-CH-1996"}) {
+        EXPECT_TRUE(report::isLanguageTag(tag)) << tag;
+    }
+    for (const char* tag : {"", "e", "english", "en-", "-en", "en--GB", "en_GB", "en GB",
+                            "en\" x=\"", "1a", "en-abcdefghi", "\xC3\xA9n"}) {
+        EXPECT_FALSE(report::isLanguageTag(tag)) << tag;
+    }
 }
 
 } // namespace

@@ -348,11 +348,26 @@ TEST(PageTemplate, TheModernPageIsHtml5InUtf8WithItsOwnTitle) {
     EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
               std::string::npos);
     EXPECT_NE(page.find("<title>HARBOUR 5K</title>"), std::string::npos);
+    EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(page.find("<main>\r\n<h1>HARBOUR 5K</h1>"), std::string::npos);
     // The parser drops the break right after <pre>, not the report's blank first line.
-    EXPECT_NE(
-        page.find("<pre data-heading=\"\">\r\n\r\n  HARBOUR 5K  \r\nPlace &lt;Name&gt;\r\n</pre>"),
-        std::string::npos);
+    EXPECT_NE(page.find("data-heading=\"\" data-columns=\"[]\">\r\n\r\n  HARBOUR 5K  \r\n"
+                        "Place &lt;Name&gt;\r\n</pre>\r\n</main>"),
+              std::string::npos);
     EXPECT_EQ(page.find("<font"), std::string::npos);
+}
+
+TEST(PageTemplate, TheModernPageCarriesTheColumnsAndLanguageAsValues) {
+    // A column's name is the report's text: in the attribute, its quotes are escaped.
+    const LineList rep("Place \"Bib\" Name\r\n===== ===== ====\r\n    1   248 Ada\r\n");
+    std::string page;
+    report::PageTemplate::modern().write(
+        rep, "T", std::nullopt, [&page](std::string_view bytes) { page += bytes; }, "pt-BR");
+    EXPECT_NE(page.find("<html lang=\"pt-BR\">"), std::string::npos);
+    EXPECT_NE(page.find("data-columns=\"[[0,2,[[0,&quot;Place&quot;],[6,&quot;\\&quot;Bib\\&quot;"
+                        "&quot;],[12,&quot;Name&quot;]]]]\""),
+              std::string::npos)
+        << page.substr(page.find("data-columns"), 200);
 }
 
 TEST(PageTitle, IsTheHeadingsFirstLineThatIsNotBlank) {
