@@ -207,7 +207,8 @@ std::optional<double> parseSeconds(const std::string& text) {
 
 void addWatchOptions(CLI::App& app, Arguments& args) {
     app.add_flag("--watch", args.watch,
-                 "convert the reports, and every *.rpt in a FOLDER named (not below it), now and "
+                 "convert the reports, and every *.rpt in a FOLDER named (not below it; no link "
+                 "out of it is followed), now and "
                  "again each time one is written and closed or moved in, until Ctrl+C or "
                  "SIGTERM; unless -q a line for each page: the time, the report, the page, the "
                  "copies of the heading removed")

@@ -68,8 +68,9 @@ class PageTemplate {
     void write(const LineList& report, std::string_view title, std::optional<LineSpan> firstHeading,
                const PageOutput& out) const;
 
-    // The frame with `html` added just before its last </body> (any letter case), or at
-    // its end when it has none.
+    // The frame with `html` added just before its last </body> end tag, as a browser's
+    // parser finds it (not in a comment, a script or an attribute value), or at its end
+    // when it has none.
     PageTemplate withBeforeBodyEnd(std::string_view html) const;
 
   private:
@@ -82,6 +83,13 @@ class PageTemplate {
         bool inAttribute; // in a quoted attribute value, where quotes are escaped too
     };
     std::vector<Piece> pieces_;
+    // Where the real </body> end tag starts: in which piece of the frame's own text, and
+    // where in it. None when the frame has none, or a browser may read it more than one way.
+    struct BodyEnd {
+        std::size_t piece;
+        std::size_t at;
+    };
+    std::optional<BodyEnd> bodyEnd_;
 };
 
 // What a page is made with besides the report: the one choice of frame and title that the
