@@ -207,6 +207,8 @@ struct FrameReader::Reading {
     std::size_t tagStart = 0;
     std::optional<std::size_t> bodyEnd;
     std::optional<Refusal> refusal;
+    // Other readings this one has given rise to, for the reader to take up.
+    std::vector<Reading> forks;
 
     bool operator==(const Reading&) const = default;
 
@@ -732,6 +734,17 @@ struct FrameReader::Reading {
         if (tag == "meta") {
             checkMeta();
         }
+        static constexpr std::array<std::string_view, 12> kSwitching = {
+            "svg",      "math",     "style",     "xmp",   "iframe", "noembed",
+            "noframes", "noscript", "plaintext", "title", "script", "template"};
+        const bool inSelect = std::any_of(open.begin(), open.end(), [](const Element& e) {
+            return e.ns == Ns::Html && e.name == "select";
+        });
+        if (inSelect && oneOf(std::string_view(tag), kSwitching) && tag != "script" &&
+            tag != "template") {
+            // Older parsers ignore these in a <select>, today's take them: both are read.
+            forks.push_back(*this);
+        }
         if (tag == "svg" || tag == "math") {
             if (!selfClosing) {
                 open.push_back({tag, tag == "svg" ? Ns::Svg : Ns::MathMl, false});
@@ -793,10 +806,25 @@ struct FrameReader::Reading {
     void endTag(const std::string& name) {
         if (current().ns != Ns::Html) {
             if (name == "br" || name == "p") {
+                // Today's parsers leave the foreign content here; older ones (html5lib
+                // among them) close nothing: both are read.
+                Reading older = *this;
+                older.foreignEndTag(name);
+                forks.push_back(std::move(older));
                 popForeign();
                 htmlEndTag(name);
                 return;
             }
+            foreignEndTag(name);
+            return;
+        }
+        htmlEndTag(name);
+    }
+
+    // Foreign content's end tag: it closes the nearest foreign element of its name, or is
+    // read by HTML's rules once an HTML element is reached.
+    void foreignEndTag(const std::string& name) {
+        if (current().ns != Ns::Html) {
             for (std::size_t i = open.size() - 1; i > 0; --i) {
                 if (open[i].name == name) {
                     open.resize(i);
@@ -939,8 +967,13 @@ FrameReader::~FrameReader() = default;
 
 void FrameReader::feed(std::string_view text) {
     for (const char c : text) {
+        bool forked = false;
         for (Reading& reading : readings_) {
             reading.feed(c);
+            forked = forked || !reading.forks.empty();
+        }
+        if (forked) {
+            takeUpForks();
         }
     }
     for (const Reading& reading : readings_) {
@@ -951,6 +984,9 @@ void FrameReader::feed(std::string_view text) {
 }
 
 std::string FrameReader::unsafe() const {
+    if (tooMany_) {
+        return "where browsers may read the frame before it in too many ways";
+    }
     for (const Reading& reading : readings_) {
         if (std::string why = reading.unsafe(); !why.empty()) {
             return why;
@@ -964,21 +1000,51 @@ bool FrameReader::inAttribute() const {
                        [](const Reading& r) { return r.inAttribute(); });
 }
 
+void FrameReader::takeUpForks() {
+    std::vector<Reading> next;
+    for (Reading& reading : readings_) {
+        std::vector<Reading> forks = std::move(reading.forks);
+        reading.forks.clear();
+        next.push_back(std::move(reading));
+        for (Reading& fork : forks) {
+            next.push_back(std::move(fork));
+        }
+    }
+    keep(std::move(next));
+}
+
+void FrameReader::keep(std::vector<Reading> next) {
+    std::vector<Reading> distinct;
+    for (Reading& reading : next) {
+        if (std::find(distinct.begin(), distinct.end(), reading) == distinct.end()) {
+            distinct.push_back(std::move(reading));
+        }
+    }
+    // Each place in a comment, or each tag parsers differ on, may multiply the readings:
+    // so many are never needed by a frame written to be read one way.
+    constexpr std::size_t kMostReadings = 32;
+    if (distinct.size() > kMostReadings) {
+        tooMany_ = true;
+        distinct.resize(kMostReadings);
+    }
+    readings_ = std::move(distinct);
+}
+
 void FrameReader::place() {
     std::vector<Reading> next;
     for (Reading& reading : readings_) {
         for (const Reading::State state : reading.afterPlace()) {
-            Reading one = reading;
-            one.state = state;
-            if (std::find(next.begin(), next.end(), one) == next.end()) {
-                next.push_back(std::move(one));
-            }
+            next.push_back(reading);
+            next.back().state = state;
         }
     }
-    readings_ = std::move(next);
+    keep(std::move(next));
 }
 
 std::optional<std::size_t> FrameReader::bodyEnd() const {
+    if (tooMany_) {
+        return std::nullopt;
+    }
     const std::optional<std::size_t> first = readings_.front().bodyEnd;
     for (const Reading& reading : readings_) {
         if (reading.bodyEnd != first) {

@@ -48,8 +48,13 @@ class FrameReader {
     struct Reading;
 
   private:
+    void takeUpForks();
+    void keep(std::vector<Reading> next);
+
     std::vector<Reading> readings_;
     std::optional<Refusal> refusal_;
+    // More readings than are followed were left: every later place is refused.
+    bool tooMany_ = false;
 };
 
 } // namespace report
