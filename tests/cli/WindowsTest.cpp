@@ -108,6 +108,15 @@ TEST(Rpt2htmlWindows, TheIndexIsNoPageOfTheRunInAnyLetterCase) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "INDEX.html"));
 }
 
+TEST(Rpt2htmlWindows, ANameWithTrailingDotsIsTheFileWindowsOpens) {
+    TempDir dir;
+    dir.write("keep.rpt", kReport);
+    const auto r = run({kTool, windowsPath(dir, "keep.rpt.")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("keep.html")), pageOf(kReport));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "keep.rpt.html"));
+}
+
 TEST(Rpt2htmlWindows, StandardInputAndOutputKeepEveryByte) {
     // No line break is added or taken away on the way through.
     const std::string report = "A\nB\r\nC\rD\x1A\r\n";
