@@ -118,7 +118,7 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
             throw ReportError(where() + "a {{ without }} on its line in the page frame");
         }
         const std::string_view spelled = text.substr(open, close + 2 - open);
-        const std::string_view place = trimmed(text.substr(open + 2, close - open - 2));
+        const std::string_view place = trimmedBlanks(text.substr(open + 2, close - open - 2));
         Place kind = Place::Text;
         if (place == "title") {
             kind = Place::Title;

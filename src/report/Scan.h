@@ -24,10 +24,11 @@ inline const char* findAny(const char* p, const char* end, bool high = false,
         __m128i hit = _mm_setzero_si128();
         ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
         // Signed: bytes from 0x80 up count as below 0x20 too, which `high` takes anyway.
-        __m128i control = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
-        for (const char space : {'\t', '\n', '\f', '\r'}) {
-            control = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(space)), control);
-        }
+        const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\f')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const __m128i control = _mm_andnot_si128(space, _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
         const int mask = _mm_movemask_epi8(hit) | (_mm_movemask_epi8(v) & highMask) |
                          (_mm_movemask_epi8(control) & controlMask);
         if (mask != 0) {
