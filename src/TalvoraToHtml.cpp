@@ -13,9 +13,27 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
+
+// Whether the arguments ask only for the help or the version, which print and need no
+// window: such a run must work where no display is, as in a terminal over ssh.
+bool asksForTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) {
+            break;
+        }
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(a, option) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 class TalvoraApplication : public QApplication {
   public:
@@ -44,6 +62,10 @@ class TalvoraApplication : public QApplication {
 
 int main(int argc, char* argv[]) {
     report::prepareProcess();
+    if (asksForTextOnly(argc, argv)) {
+        // Qt would otherwise give up before the options are read when no display answers.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     TalvoraApplication application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));
