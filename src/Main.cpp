@@ -319,6 +319,8 @@ void MainWindow::createCommandBar() {
     helpButton->setIcon(app::menuIcon(app::Picture::Help));
     helpButton->setAutoRaise(true);
     helpButton->setPopupMode(QToolButton::InstantPopup);
+    // Tab stays between the two areas; F1 is the key to the help.
+    helpButton->setFocusPolicy(Qt::NoFocus);
     auto* helpMenu = new QMenu(helpButton);
     helpMenu->addActions({helpAct_, aboutAct_});
     helpButton->setMenu(helpMenu);
