@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -48,7 +49,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -115,6 +118,35 @@ constexpr const char* kReportIntro[] = {
     "",
 };
 
+// Whether a report shows no sign of a second page: no form feed, and none of its first
+// three lines that are not blank (its title) printed again further down. Asked only when
+// the finder found no heading, to tell a one-page report from one to mark by hand.
+bool printsOnePage(const report::LineList& report) {
+    if (report.text().find('\f') != std::string::npos) {
+        return false;
+    }
+    auto trimmed = [](std::string_view line) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        return first == std::string_view::npos
+                   ? std::string_view()
+                   : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    };
+    std::vector<std::string_view> title;
+    std::size_t i = 0;
+    for (; i < report.count() && title.size() < 3; ++i) {
+        if (const std::string_view line = trimmed(report.fullLine(i)); !line.empty()) {
+            title.push_back(line);
+        }
+    }
+    for (; i < report.count(); ++i) {
+        const std::string_view line = trimmed(report.fullLine(i));
+        if (!line.empty() && std::find(title.begin(), title.end(), line) != title.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The lines, translated, each with its break, as line-list bytes.
 template <std::size_t N> std::string linesText(const char* const (&lines)[N]) {
     report::LineList list;
@@ -168,7 +200,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     // The client area below the menu bar is 720 x 484, the status line its last 19.
     const int statusHeight = std::max(19, statusBar()->sizeHint().height());
-    resize(720, menuBar()->sizeHint().height() + 465 + statusHeight);
+    // Wide enough for every command on the bar, else as designed. The bar places only
+    // the commands that fit its width, so it is measured laid out wide enough for all.
+    QMenuBar* bar = menuBar();
+    bar->resize(4000, bar->sizeHint().height());
+    const QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
+    const int barWidth = bar->actionGeometry(bar->actions().constLast()).right() + 1 +
+                         (corner ? corner->sizeHint().width() : 0) + 8;
+    resize(std::max(720, barWidth), bar->sizeHint().height() + 465 + statusHeight);
     if (const QScreen* desktop = screen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(desktop->availableGeometry().center());
@@ -526,7 +565,7 @@ void MainWindow::findHeaders() {
         const std::optional<report::PageHeading> found = report::FindHeading(report_);
         if (!found) {
             setStatus(reportFileName_,
-                      report::PrintsOnePage(report_)
+                      printsOnePage(report_)
                           ? tr("Only one page: no later headings to delete - Save As")
                           : tr("No page heading found - mark the headers by hand"));
             return;

@@ -35,6 +35,30 @@ bool asksForTextOnly(int argc, char* argv[]) {
     return false;
 }
 
+// Whether no window system is named at all: on Linux and the BSDs, neither X11's nor
+// Wayland's display and no Qt platform. The options are then still read (help, version,
+// usage errors print as ever), and the window is refused with a message rather than
+// Qt's abort.
+bool noWindowSystem(int argc, char* argv[]) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) {
+            return false;
+        }
+    }
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+            return false;
+        }
+    }
+    return true;
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return false;
+#endif
+}
+
 class TalvoraApplication : public QApplication {
   public:
     using QApplication::QApplication;
@@ -62,7 +86,8 @@ class TalvoraApplication : public QApplication {
 
 int main(int argc, char* argv[]) {
     report::prepareProcess();
-    if (asksForTextOnly(argc, argv)) {
+    const bool noDisplay = noWindowSystem(argc, argv);
+    if (noDisplay || asksForTextOnly(argc, argv)) {
         // Qt would otherwise give up before the options are read when no display answers.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -100,6 +125,11 @@ int main(int argc, char* argv[]) {
         if (reports.size() > 1) {
             return usageError(
                 QCoreApplication::translate("main", "Give at most one report to open."));
+        }
+        if (noDisplay) {
+            std::fprintf(stderr, "talvora2html: no display to show the window on (DISPLAY and "
+                                 "WAYLAND_DISPLAY are not set)\n");
+            return 1;
         }
         MainWindow window;
         window.show();

@@ -653,27 +653,6 @@ std::optional<PageHeading> FindHeading(const LineList& report) {
     return Finder(report).find();
 }
 
-bool PrintsOnePage(const LineList& report) {
-    if (report.text().find('\f') != std::string::npos) {
-        return false;
-    }
-    constexpr std::size_t kTitleLines = 3;
-    std::vector<std::string_view> title;
-    std::size_t i = 0;
-    for (; i < report.count() && title.size() < kTitleLines; ++i) {
-        if (const std::string_view line = trimmed(report.fullLine(i)); !line.empty()) {
-            title.push_back(line);
-        }
-    }
-    for (; i < report.count(); ++i) {
-        const std::string_view line = trimmed(report.fullLine(i));
-        if (!line.empty() && std::find(title.begin(), title.end(), line) != title.end()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 Removal RemovalOf(const LineList& report, const PageHeading& found) {
     // Each line of the block: its part, from the top down.
     std::vector<Reason> parts(found.length, Reason::Heading);

@@ -60,12 +60,6 @@ struct PageHeading {
 // back. Nothing when the report has no page heading. Linear in the report's size.
 std::optional<PageHeading> FindHeading(const LineList& report);
 
-// Whether a report shows no sign of a second page: no form feed, and none of its first
-// three lines that are not blank (its title) printed again further down. Said when
-// FindHeading finds nothing, to tell a one-page report from one whose heading is to be
-// marked by hand. Linear in the report's size.
-bool PrintsOnePage(const LineList& report);
-
 // Page 2's copy of the heading found, its lines whole and in the report's encoding: what
 // names the page, in rpt2html and in the window alike.
 LineList HeadingLines(const LineList& report, const PageHeading& found);

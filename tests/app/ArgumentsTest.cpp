@@ -29,6 +29,15 @@ class ArgumentsTest : public QObject {
             QTest::addRow("a report and --version%s", where)
                 << QStringList{"week12.rpt", "--version"} << 0 << version << QString() << display;
         }
+        // Without a display the window is refused, said plainly; usage errors print as ever.
+        QTest::newRow("the window, no display")
+            << QStringList{"week12.rpt"} << 1 << QString()
+            << "talvora2html: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
+               "not set)"
+            << false;
+        QTest::newRow("unknown option, no display")
+            << QStringList{"--bogus"} << 2 << QString() << "talvora2html: Unknown option 'bogus'."
+            << false;
         QTest::newRow("unknown option")
             << QStringList{"--bogus", "week12.rpt"} << 2 << QString() << usage << true;
         QTest::newRow("unknown short option")

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -50,8 +51,13 @@ class WindowLookTest : public WindowSuite {
         w.headerArea()->setPlainText(QString(200, u'h'));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, 705, 185));
-        QCOMPARE(w.reportView()->geometry(), QRect(8, 192, 705, 273));
+        // As designed, 8 pixels from the left and 7 from the right, in a window at least
+        // 720 wide and wide enough for every command.
+        QVERIFY(w.width() >= 720);
+        QVERIFY(w.menuBar()->actionGeometry(w.menuBar()->actions().constLast()).right() <
+                w.width());
+        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, w.width() - 15, 185));
+        QCOMPARE(w.reportView()->geometry(), QRect(8, 192, w.width() - 15, 273));
         for (QAbstractScrollArea* area :
              std::initializer_list<QAbstractScrollArea*>{w.headerArea(), w.reportView()}) {
             QVERIFY(area->horizontalScrollBar()->isVisible());
@@ -59,8 +65,8 @@ class WindowLookTest : public WindowSuite {
         const int rows = w.reportView()->verticalScrollBar()->pageStep();
 
         w.resize(w.width() + 300, w.height() + 200);
-        QTRY_COMPARE(w.reportView()->geometry(), QRect(8, 192, 1005, 473));
-        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, 1005, 185));
+        QTRY_COMPARE(w.reportView()->geometry(), QRect(8, 192, w.width() - 15, 473));
+        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, w.width() - 15, 185));
         QVERIFY(w.reportView()->verticalScrollBar()->pageStep() > rows);
 
         app::ReportView& view = *w.reportView();
