@@ -69,27 +69,37 @@ struct FoundHeading {
 };
 
 // Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
-// then its lines as "REPORT:LINE: text" (from 1), then how much would go.
-std::string dryRun(const report::LineList& rep, const report::Removal& removal,
-                   const std::string& reportName) {
+// then its lines as "REPORT:LINE: text" (from 1), then how much would go. Written out as
+// it is made, a piece at a time: the listing may be many times the report's size.
+void dryRun(const report::LineList& rep, const report::Removal& removal,
+            const std::string& reportName, Console& console) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::string name = report::printable(reportName);
     std::string out;
+    const auto emit = [&](bool last) {
+        if (last || out.size() >= kPiece) {
+            console.output(out);
+            out.clear();
+        }
+    };
     for (const report::Removal::Span& span : removal.spans()) {
-        out += reportName + ": " + lineNumbers({span.first, span.count}) + ": " +
+        out += name + ": " + lineNumbers({span.first, span.count}) + ": " +
                std::string(report::nameOf(span.why)) + "\n";
         for (std::size_t i = span.first; i < span.first + span.count; ++i) {
-            out += reportName + ":" + std::to_string(i + 1) + ": " +
+            out += name + ":" + std::to_string(i + 1) + ": " +
                    printable(rep.fullLine(i), rep.encoding()) + "\n";
+            emit(false);
         }
     }
     const std::size_t lines = removal.lines();
     const std::size_t copies = removal.copies();
-    out += reportName + ": " +
+    out += name + ": " +
            (lines == 0
                 ? std::string("nothing would go")
                 : std::to_string(lines) + (lines == 1 ? " line" : " lines") + " in " +
                       std::to_string(copies) + (copies == 1 ? " copy" : " copies") + " would go") +
            "; no page written\n";
-    return out;
+    emit(true);
 }
 
 // Why a marked heading removed nothing, and which lines would: where the finder sees page
@@ -177,8 +187,10 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
 
     report::LineList rep;
     const report::Loaded loaded =
-        fromStdin
-            ? rep.loadFromFd(report::kStandardInput, reportName, report::LineList::kDefaultCapacity,
+        fromStdin ? rep.loadFromFd(report::kStandardInput, reportName,
+                                   report::LineList::kDefaultCapacity, settings.reading)
+        : job.fd >= 0
+            ? rep.loadFromFd(job.fd, job.report, report::LineList::kDefaultCapacity,
                              settings.reading)
             : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
     if (settings.verbose) {
@@ -224,7 +236,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         }
     }
     if (settings.dryRun) {
-        console.output(dryRun(rep, removal, reportName));
+        dryRun(rep, removal, reportName, console);
         return std::nullopt;
     }
     report::Remove(rep, removal);
