@@ -6,9 +6,11 @@
 #include "report/Page.h"
 #include "report/Printable.h"
 #include "report/Removal.h"
+#include "report/ReportStream.h"
 #include "report/SafeSave.h"
 
 #include <charconv>
+#include <functional>
 
 namespace cli {
 
@@ -127,6 +129,20 @@ std::string howRead(const report::Loaded& loaded) {
     return text;
 }
 
+// Writes the page where the job sends it: to standard output at once, or into a page file
+// left for the caller to finish.
+std::optional<report::PendingFile> writeTo(const Job& job, const Settings& settings,
+                                           const std::function<void(report::BlockWriter&)>& write) {
+    if (job.page == "-") {
+        const std::string name = "standard output";
+        report::BlockWriter out(report::kStandardOutput, name);
+        write(out);
+        out.flush();
+        return std::nullopt;
+    }
+    return report::PendingFile::write(job.page, write, settings.force);
+}
+
 } // namespace
 
 std::optional<std::size_t> parseNumber(std::string_view text) {
@@ -175,18 +191,46 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }
 
-    report::LineList rep;
-    const report::Loaded loaded =
-        fromStdin
-            ? rep.loadFromFd(report::kStandardInput, reportName, report::LineList::kDefaultCapacity,
-                             settings.reading)
-            : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
-    if (settings.verbose) {
-        console.message(reportName + ": " + howRead(loaded));
+    // The classic page of a report file is made as the report is read; heading removal
+    // finds what goes on its lines where they lie. Anything else loads the report as a text.
+    std::optional<report::ReportStream> stream;
+    if (!fromStdin && !settings.dryRun && !settings.frame) {
+        stream = report::ReportStream::open(job.report, report::LineList::kDefaultCapacity,
+                                            settings.reading);
     }
-    if (loaded.nul && !settings.quiet) {
-        console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
+    const bool removes = settings.headerFile || settings.headerLines || settings.autoHeader;
+    const auto tell = [&](const report::Loaded& loaded) {
+        if (settings.verbose) {
+            console.message(reportName + ": " + howRead(loaded));
+        }
+        if (loaded.nul && !settings.quiet) {
+            console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
+        }
+    };
+    if (stream && !removes) {
+        auto page = writeTo(job, settings, [&](report::BlockWriter& out) {
+            stream->writeClassicPage(out);
+        });
+        tell(stream->loaded());
+        if (title) {
+            *title = settings.title ? *settings.title : stream->title(report::LineList());
+        }
+        return page;
     }
+    if (stream && !stream->index()) {
+        stream.reset();
+    }
+    report::LineList loadedRep;
+    if (!stream) {
+        tell(fromStdin ? loadedRep.loadFromFd(report::kStandardInput, reportName,
+                                              report::LineList::kDefaultCapacity,
+                                              settings.reading)
+                       : loadedRep.loadFromFile(job.report, report::LineList::kDefaultCapacity,
+                                                settings.reading));
+    } else {
+        tell(stream->loaded());
+    }
+    const report::LineList& rep = stream ? stream->lines() : loadedRep;
 
     // What goes, and why: a marked heading's copies, or the furniture the finder sees. The
     // finder runs once, and for a marked heading only to say where page 2's heading is
@@ -227,10 +271,23 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         console.output(dryRun(rep, removal, reportName));
         return std::nullopt;
     }
-    report::Remove(rep, removal);
     if (removed != nullptr) {
         *removed = removal.copies();
     }
+    if (stream) {
+        auto page = writeTo(job, settings, [&](report::BlockWriter& out) {
+            stream->writeClassicPage(removal, out);
+        });
+        if (title) {
+            *title = settings.title ? *settings.title
+                                    : stream->title(header ? *header
+                                                    : found ? found->lines
+                                                            : report::LineList(),
+                                                    removal);
+        }
+        return page;
+    }
+    report::Remove(loadedRep, removal);
 
     // The page goes out as it is made, straight from the report's text.
     report::PageSettings page;
@@ -248,20 +305,12 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     if (found) {
         page.firstHeading = found->firstPage;
     }
-    const auto writePage = [&](report::BlockWriter& out) {
-        std::string written = report::WritePage(rep, page, out);
+    return writeTo(job, settings, [&](report::BlockWriter& out) {
+        std::string written = report::WritePage(loadedRep, page, out);
         if (title) {
             *title = std::move(written);
         }
-    };
-    if (toStdout) {
-        const std::string name = "standard output";
-        report::BlockWriter out(report::kStandardOutput, name);
-        writePage(out);
-        out.flush();
-        return std::nullopt;
-    }
-    return report::PendingFile::write(job.page, writePage, settings.force);
+    });
 }
 
 } // namespace cli
