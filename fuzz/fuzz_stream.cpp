@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (both.streamedPage) {
         FUZZ_CHECK(*both.streamedPage == both.loadedPage);
         FUZZ_CHECK(sameReading(both.streamed, both.loaded));
+        FUZZ_CHECK(both.streamedTitle == both.loadedTitle);
     } else {
         // Only a UTF-16 report, or one with a lone CR to remove lines from, is loaded
         // instead.

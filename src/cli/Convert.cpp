@@ -208,9 +208,8 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         }
     };
     if (stream && !removes) {
-        auto page = writeTo(job, settings, [&](report::BlockWriter& out) {
-            stream->writeClassicPage(out);
-        });
+        auto page = writeTo(job, settings,
+                            [&](report::BlockWriter& out) { stream->writeClassicPage(out); });
         tell(stream->loaded());
         if (title) {
             *title = settings.title ? *settings.title : stream->title(report::LineList());
@@ -223,8 +222,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     report::LineList loadedRep;
     if (!stream) {
         tell(fromStdin ? loadedRep.loadFromFd(report::kStandardInput, reportName,
-                                              report::LineList::kDefaultCapacity,
-                                              settings.reading)
+                                              report::LineList::kDefaultCapacity, settings.reading)
                        : loadedRep.loadFromFile(job.report, report::LineList::kDefaultCapacity,
                                                 settings.reading));
     } else {
@@ -280,7 +278,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         });
         if (title) {
             *title = settings.title ? *settings.title
-                                    : stream->title(header ? *header
+                                    : stream->title(header  ? *header
                                                     : found ? found->lines
                                                             : report::LineList(),
                                                     removal);

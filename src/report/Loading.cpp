@@ -235,7 +235,8 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     }
     // A byte-order mark is not text; one that names another encoding than the one the
     // caller chose is, as that encoding reads it.
-    const std::size_t mark = head.starts_with(byteOrderMark(loaded.read)) ? byteOrderMark(loaded.read).size() : 0;
+    const std::size_t mark =
+        head.starts_with(byteOrderMark(loaded.read)) ? byteOrderMark(loaded.read).size() : 0;
     const bool guessing = loaded.read == Reading::Guess;
 
     // A stream (a pipe, standard input) tells its size only at its end. Its bytes are held

@@ -1,5 +1,6 @@
 #include "report/ReportStream.h"
 
+#include "report/Errors.h"
 #include "report/LineText.h"
 #include "report/MemoryAdvice.h"
 #include "report/Page.h"
@@ -80,8 +81,7 @@ Escaped escapeInto(const char* p, const char* end, const char* limit, bool final
                    BlockWriter& out) {
     const bool high = letters != Letters::Kept;
     while (p < end) {
-        const char* const stepEnd =
-            static_cast<std::size_t>(end - p) > kStep ? p + kStep : end;
+        const char* const stepEnd = static_cast<std::size_t>(end - p) > kStep ? p + kStep : end;
         char* const begin = out.room(kStep * kMostPerByte + 16);
         char* w = begin;
         Stop stop = Stop::End;
@@ -260,96 +260,128 @@ void ReportStream::noteNul(std::uint64_t at) {
 
 void ReportStream::writeClassicPage(BlockWriter& out) {
     putOpening(out);
-    Letters letters = guessing_                             ? Letters::Undecided
+    Letters letters = guessing_                       ? Letters::Undecided
                       : loaded_.read == Reading::Utf8 ? Letters::References
-                                                            : Letters::Kept;
+                                                      : Letters::Kept;
+    // Mapped where the system can: the bytes are then read where they lie, else a block
+    // at a time into a buffer of the thread's.
+    mapped_ = MappedFile::map(fd_.get(), size_);
     std::string& buffer = readBuffer();
-    char* const base = buffer.data();
-    std::uint64_t offset = mark_; // of the buffer's first byte, in the file
-    std::size_t have = 0;
-    bool final = false;
+    const char* from = mapped_ ? mapped_->bytes().data() + std::min<std::uint64_t>(mark_, size_)
+                               : buffer.data(); // the first byte not yet written
+    std::uint64_t offset = mark_;               // of that byte, in the file
+    std::size_t have =
+        mapped_ ? mapped_->bytes().size() - std::min<std::uint64_t>(mark_, size_) : 0;
+    bool final = mapped_.has_value();
     char last = '\n'; // the text's last byte so far: an empty text ends as if with a break
     for (;;) {
         // Only a few bytes are ever left over but after a guess, which leaves a block's
         // rest to go first.
         if (!final && have <= kLookahead) {
-            const std::size_t n = readAt(fd_.get(), base + have, kReadBlock, offset + have, name_);
+            std::memmove(buffer.data(), from, have);
+            from = buffer.data();
+            const std::size_t n =
+                readAt(fd_.get(), buffer.data() + have, kReadBlock, offset + have, name_);
             final = n == 0;
             have += n;
         }
-        const char* const limit = base + have;
-        const Escaped e = escapeInto(base, limit, limit, final, letters, out);
-        if (e.at != base) {
+        const char* const limit = from + have;
+        const Escaped e = escapeInto(from, limit, limit, final, letters, out);
+        const auto used = static_cast<std::size_t>(e.at - from);
+        if (used > 0) {
             last = e.at[-1];
         }
         if (e.why == Stop::Nul) {
-            noteNul(offset + static_cast<std::uint64_t>(e.at - base));
+            noteNul(offset + used);
             break;
         }
         if (e.why == Stop::High) {
-            guessFrom(offset + static_cast<std::uint64_t>(e.at - base));
+            guessFrom(offset + used);
             letters = loaded_.read == Reading::Utf8 ? Letters::References : Letters::Kept;
         }
         if (e.why == Stop::End && final) {
             break;
         }
-        // What is left goes first in the buffer, the next block after it.
-        const auto used = static_cast<std::size_t>(e.at - base);
-        std::memmove(base, e.at, have - used);
+        from = e.at;
         offset += used;
         have -= used;
     }
+    checkNotCut();
     putClosing(last == '\n' || last == '\r', out);
 }
 
-bool ReportStream::index() {
-    whole_.reset(new char[size_ + 1]);
-    adviseLargeBuffer(whole_.get(), size_ + 1);
-    char* const p = whole_.get();
-    std::size_t got = 0;
-    while (got < size_) {
-        const std::size_t n = readAt(fd_.get(), p + got, size_ - got, got, name_);
-        if (n == 0) {
-            break;
-        }
-        got += n;
+void ReportStream::checkNotCut() const {
+    if (mapped_ && mapped_->cut()) {
+        throw EFReadError(name_, std::make_error_code(std::errc::io_error));
     }
-    const char* const text = p + std::min(mark_, got);
-    const auto n = static_cast<std::size_t>(p + got - text);
+}
 
-    // Each line's start, as loading would index the text it makes. A lone CR would end a
-    // line that no LF ends: such a report is loaded instead.
+bool ReportStream::index() {
+    std::size_t got = 0;
+    bool final = false;
+    mapped_ = MappedFile::map(fd_.get(), size_);
+    if (mapped_) {
+        got = size_;
+        final = true;
+    } else {
+        whole_.reset(new char[size_ + 1]);
+        adviseLargeBuffer(whole_.get(), size_ + 1);
+    }
+    const char* const p = mapped_ ? mapped_->bytes().data() : whole_.get();
+    const char* const text = p + mark_;
+
+    // Each line's start, as loading would index the text it makes, found block by block as
+    // the blocks come in, while they are still in the processor's cache. A lone CR would
+    // end a line that no LF ends: such a report is loaded instead.
     std::vector<std::uint32_t> starts;
-    starts.reserve(roomForLines(n));
+    starts.reserve(roomForLines(size_));
     adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(std::uint32_t));
     starts.push_back(0);
     Utf8Check check;
     bool high = guessing_;
-    std::size_t end = n;
-    for (std::size_t j = 0;;) {
-        j = static_cast<std::size_t>(findAny<'\0', '\r', '\n'>(text + j, text + n, high) - text);
-        if (j == n) {
-            break;
+    std::optional<std::size_t> end; // of the text: where the file or a NUL ends it
+    std::size_t j = 0;              // where the scan goes on, in the text
+    while (!end) {
+        if (!final) {
+            const std::size_t n =
+                readAt(fd_.get(), whole_.get() + got,
+                       std::min<std::size_t>(kReadBlock, size_ - got), got, name_);
+            got += n;
+            final = n == 0 || got == size_;
         }
-        const char c = text[j];
-        if (c == '\0') {
-            end = j;
-            noteNul(mark_ + j);
-            break;
+        // A break's LF, or a letter's bytes, may lie in the next block: the last few bytes
+        // wait for it.
+        const std::size_t have = got > mark_ ? got - mark_ : 0;
+        const std::size_t limit = final ? have : have > kLookahead ? have - kLookahead : 0;
+        while (j < limit) {
+            j = static_cast<std::size_t>(findAny<'\0', '\r', '\n'>(text + j, text + limit, high) -
+                                         text);
+            if (j == limit) {
+                break;
+            }
+            const char c = text[j];
+            if (c == '\0') {
+                end = j;
+                noteNul(mark_ + j);
+                break;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                j = check.sequence(text, j, have);
+                high = check.valid();
+                continue;
+            }
+            if (c == '\r' && (j + 1 == have || text[j + 1] != '\n')) {
+                return false;
+            }
+            j += c == '\r' ? 2 : 1;
+            starts.push_back(static_cast<std::uint32_t>(j));
         }
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            j = check.sequence(text, j, n);
-            high = check.valid();
-            continue;
+        if (final && !end) {
+            end = have;
         }
-        if (c == '\r' && (j + 1 == n || text[j + 1] != '\n')) {
-            return false;
-        }
-        j += c == '\r' ? 2 : 1;
-        starts.push_back(static_cast<std::uint32_t>(j));
     }
     // A break at the very end starts no line.
-    if (starts.back() == end) {
+    if (starts.back() == *end) {
         starts.pop_back();
     }
     if (guessing_) {
@@ -364,9 +396,11 @@ bool ReportStream::index() {
             loaded_.why = Loaded::Why::ValidUtf8;
         }
     }
-    lines_ = LineList::borrowed(std::string_view(text, end), std::move(starts),
-                                loaded_.read == Reading::Utf8 ? Encoding::Utf8
-                                                              : Encoding::Windows1252);
+    lines_ =
+        LineList::borrowed(std::string_view(text, *end), std::move(starts),
+                           loaded_.read == Reading::Utf8 ? Encoding::Utf8 : Encoding::Windows1252);
+    indexed_ = true;
+    checkNotCut();
     return true;
 }
 
@@ -391,6 +425,7 @@ void ReportStream::writeClassicPage(const Removal& removal, BlockWriter& out) {
         line = first + count;
     }
     keep(lines_.offsetOf(line), text.size());
+    checkNotCut();
     putClosing(last == '\n', out);
 }
 
@@ -403,7 +438,7 @@ std::string ReportStream::title(const LineList& heading, const Removal& removal)
     const auto titleOf = [&](std::string_view line) {
         return PageTitle(LineList(), LineList(std::string(line), encoding));
     };
-    if (whole_) {
+    if (indexed_) {
         for (std::size_t i = 0; i < lines_.count(); ++i) {
             if (i < removal.reportLines() && removal.takes(i)) {
                 continue;

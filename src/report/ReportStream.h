@@ -4,6 +4,7 @@
 #include "report/Descriptors.h"
 #include "report/Encoding.h"
 #include "report/LineList.h"
+#include "report/MappedFile.h"
 #include "report/Removal.h"
 
 #include <cstddef>
@@ -57,6 +58,8 @@ class ReportStream {
     // reads, and settles the guess.
     void guessFrom(std::uint64_t from);
     void noteNul(std::uint64_t at);
+    // Throws EFReadError when the mapped report was cut short as it was read.
+    void checkNotCut() const;
 
     UniqueFd fd_;
     std::string name_;
@@ -64,7 +67,10 @@ class ReportStream {
     std::size_t mark_ = 0; // a byte-order mark's bytes, which are not text
     bool guessing_ = false;
     Loaded loaded_;
-    std::unique_ptr<char[]> whole_; // the report read whole, for its lines
+    // The report whole, for its lines: mapped where the system can, else read.
+    std::optional<MappedFile> mapped_;
+    std::unique_ptr<char[]> whole_;
+    bool indexed_ = false;
     LineList lines_;
 };
 

@@ -61,12 +61,15 @@ const std::vector<Case>& plainCases() {
         {"NUL ends the text", std::string("head\nx\0y\nz", 10)},
         {"CR before a NUL", std::string("A\r\0\nB", 5)},
         {"NUL first", std::string("\0abc", 4)},
+        {"title after blank lines", "  \r\n\t\n\r  Corvane 10K  \r\nrow\n"},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBFcaf\xC3\xA9\n"},
         {"valid UTF-8", "Zo\xC3\xAB & caf\xC3\xA9 \xF0\x9F\x8F\x81\n"},
         {"Windows-1252", "caf\xE9 \x80\n"},
         {"C1 control and noncharacter", "\xC2\x85 \xEF\xBF\xBF \xEF\xB7\x90\n"},
         {"letter cut short at the end", "ab\xC3"},
-        {"UTF-16 byte-order mark", std::string("\xFF\xFE" "A\0\n\0", 6)},
+        {"UTF-16 byte-order mark", std::string("\xFF\xFE"
+                                               "A\0\n\0",
+                                               6)},
         {"CR last in a block", std::string(kBlock - 1, 'a') + "\r\nb\r"},
         {"letter across a block", std::string(kBlock - 1, 'a') + "\xC3\xA9\n"},
         {"four-byte letter across a block", std::string(kBlock - 2, 'a') + "\xF0\x9F\x8F\x81"},
@@ -89,6 +92,7 @@ TEST_F(ReportStreamTest, PlainPageIsTheLoadedReportsInEveryReading) {
             if (b.streamedPage) {
                 EXPECT_EQ(*b.streamedPage, b.loadedPage);
                 EXPECT_TRUE(sameReading(b.streamed, b.loaded));
+                EXPECT_EQ(b.streamedTitle, b.loadedTitle);
             }
         }
     }
@@ -131,6 +135,13 @@ TEST_F(ReportStreamTest, PageLessWhatGoesIsTheLoadedReportsLessIt) {
         {"marked heading, no final break", paged(6, "\n", false), marked, true},
         {"last line without a break goes", paged(3, "\r\n", false), lastTwoLines, true},
         {"last line with its break goes", paged(3, "\n"), lastTwoLines, true},
+        {"every line but blanks goes", "\n \n" + paged(2, "\n"),
+         [](const report::LineList& rep) {
+             report::Removal removal(rep.count());
+             removal.take(2, rep.count() - 2);
+             return removal;
+         },
+         true},
         {"UTF-8 letters", "Zo\xC3\xAB\n" + paged(4, "\n"), marked, true},
         {"NUL cuts the report", paged(4, "\n") + std::string("\0more\n", 6), marked, true},
         {"finder's furniture", paged(8, "\r\n"), found, true},
@@ -144,6 +155,7 @@ TEST_F(ReportStreamTest, PageLessWhatGoesIsTheLoadedReportsLessIt) {
         if (b.streamedPage) {
             EXPECT_EQ(*b.streamedPage, b.loadedPage);
             EXPECT_TRUE(sameReading(b.streamed, b.loaded));
+            EXPECT_EQ(b.streamedTitle, b.loadedTitle);
         }
     }
 }

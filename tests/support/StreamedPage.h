@@ -3,6 +3,7 @@
 #include "report/BlockWriter.h"
 #include "report/Encoding.h"
 #include "report/LineList.h"
+#include "report/Page.h"
 #include "report/Removal.h"
 #include "report/ReportStream.h"
 #include "support/PageModel.h"
@@ -27,13 +28,16 @@ struct BothWays {
     // it lies (a lone CR).
     std::optional<std::string> streamedPage;
     report::Loaded streamed;
+    // The page's own title without a heading: the first line that stays and is not blank.
+    std::string loadedTitle;
+    std::string streamedTitle;
 };
 
 inline bool sameReading(const report::Loaded& a, const report::Loaded& b) {
-    const bool sameNul = a.nul.has_value() == b.nul.has_value() &&
-                         (!a.nul || (a.nul->offset == b.nul->offset &&
-                                     a.nul->leftOut == b.nul->leftOut &&
-                                     a.nul->atLeast == b.nul->atLeast));
+    const bool sameNul =
+        a.nul.has_value() == b.nul.has_value() &&
+        (!a.nul || (a.nul->offset == b.nul->offset && a.nul->leftOut == b.nul->leftOut &&
+                    a.nul->atLeast == b.nul->atLeast));
     return a.read == b.read && a.why == b.why && a.faultAt == b.faultAt && sameNul;
 }
 
@@ -52,11 +56,15 @@ inline BothWays pageBothWays(const std::string& path, report::Reading reading,
             both.streamedPage =
                 capture([&](report::BlockWriter& out) { stream->writeClassicPage(inPlace, out); });
             both.streamed = stream->loaded();
+            both.streamedTitle = stream->title(report::LineList(), inPlace);
         }
     } else if (stream) {
-        both.streamedPage = capture([&](report::BlockWriter& out) { stream->writeClassicPage(out); });
+        both.streamedPage =
+            capture([&](report::BlockWriter& out) { stream->writeClassicPage(out); });
         both.streamed = stream->loaded();
+        both.streamedTitle = stream->title(report::LineList());
     }
     both.loadedPage = classicPage(loaded);
+    both.loadedTitle = report::PageTitle(report::LineList(), loaded);
     return both;
 }
