@@ -1,6 +1,7 @@
 #include "report/ReportStream.h"
 
 #include "report/Errors.h"
+#include "report/Escaping.h"
 #include "report/LineText.h"
 #include "report/MemoryAdvice.h"
 #include "report/Page.h"
@@ -58,14 +59,9 @@ std::string_view entityOf(char c) {
     }
 }
 
-// A character as the page shows it: a C1 control or a noncharacter as U+FFFD, the rest as
-// itself, as a decimal reference.
+// A character as the page shows it, as a decimal reference.
 char* putReference(char* w, char32_t ch) {
-    const bool c1 = ch >= 0x80 && ch <= 0x9F;
-    const bool nonCharacter = (ch >= 0xFDD0 && ch <= 0xFDEF) || (ch & 0xFFFE) == 0xFFFE;
-    if (c1 || nonCharacter) {
-        ch = U'\uFFFD';
-    }
+    ch = shownAs(ch);
     *w++ = '&';
     *w++ = '#';
     w = std::to_chars(w, w + 10, static_cast<std::uint32_t>(ch)).ptr;
