@@ -3,6 +3,7 @@
 // where they lie, it is the page Remove and WritePage make.
 
 #include "report/DeleteHeaders.h"
+#include "report/Errors.h"
 #include "report/FindHeading.h"
 #include "report/SafeSave.h"
 #include "support/StreamedPage.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -159,6 +162,26 @@ TEST_F(ReportStreamTest, PageLessWhatGoesIsTheLoadedReportsLessIt) {
         }
     }
 }
+
+#ifndef _WIN32
+// A report mapped where it lies and cut short under the mapping (its writer starts it
+// again): its page fails with a read error, and the program goes on.
+TEST_F(ReportStreamTest, AReportCutShortWhileReadFailsInsteadOfEndingTheProgram) {
+    const std::string report = dir_.write("report.rpt", paged(2000, "\n"));
+    auto stream =
+        report::ReportStream::open(report, report::LineList::kDefaultCapacity, Reading::Guess);
+    ASSERT_TRUE(stream && stream->index());
+    const report::Removal removal =
+        report::FindCopies(stream->lines(), stream->lines().slice(0, 2), report::Runs::Once);
+    std::filesystem::resize_file(report::pathFromUtf8(report), 0);
+    const std::string name = "page";
+    std::FILE* page = std::tmpfile();
+    ASSERT_NE(page, nullptr);
+    report::BlockWriter out(fileno(page), name);
+    EXPECT_THROW(stream->writeClassicPage(removal, out), report::EFReadError);
+    std::fclose(page);
+}
+#endif
 
 TEST(BorrowedLines, ReadAsTheLoadedTextAndMadeOwnBeforeAChange) {
     const std::string bytes = "A\nBB\r\n\nC";
