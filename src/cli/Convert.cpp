@@ -57,7 +57,8 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     const std::size_t copies = found.copies.size();
     text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
             " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
-            " removed: " + printable(rep.line(page2 + found.heading.first), rep.encoding());
+            " removed: " + printable(rep.line(page2 + found.heading.first), rep.encoding()) +
+            "; pages shown by " + report::EvidenceOf(found);
     return text;
 }
 
@@ -71,8 +72,12 @@ struct FoundHeading {
 // Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
 // then its lines as "REPORT:LINE: text" (from 1), then how much would go.
 std::string dryRun(const report::LineList& rep, const report::Removal& removal,
-                   const std::string& reportName) {
+                   const std::string& reportName, const std::string& evidence) {
     std::string out;
+    if (!evidence.empty()) {
+        // What showed the pages, so that a publisher can judge what goes.
+        out += reportName + ": pages shown by " + evidence + "\n";
+    }
     for (const report::Removal::Span& span : removal.spans()) {
         out += reportName + ": " + lineNumbers({span.first, span.count}) + ": " +
                std::string(report::nameOf(span.why)) + "\n";
@@ -194,6 +199,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     std::optional<report::LineList> header;
     std::optional<FoundHeading> found; // the heading --auto-header removes
     report::Removal removal;
+    std::string evidence; // what showed the pages to the finder
     if (settings.headerFile) {
         const Settings::Text& file = *settings.headerFile;
         header.emplace(report::recodeText(file.bytes, file.encoding, rep.encoding()),
@@ -218,13 +224,14 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             }
             found = FoundHeading{report::HeadingLines(rep, *furniture), furniture->firstPage};
             removal = report::RemovalOf(rep, *furniture);
+            evidence = report::EvidenceOf(*furniture);
         } else if (!settings.quiet && !settings.dryRun) {
             console.message("warning: " + reportName +
                             ": no repeated page heading found; converted without removal");
         }
     }
     if (settings.dryRun) {
-        console.output(dryRun(rep, removal, reportName));
+        console.output(dryRun(rep, removal, reportName, evidence));
         return std::nullopt;
     }
     report::Remove(rep, removal);

@@ -430,9 +430,12 @@ class Finder {
         return form;
     }
 
-    // Page 1's own line, when page 1 prints it: within its first lines.
+    // Page 1's own line, when page 1 prints it: within its first lines, nearer the top
+    // than the next page's (a footer ends page 1 instead).
     static void splitFirst(Anchors& anchors) {
-        if (!anchors.later.empty() && anchors.later.front() < kFirstCandidateLine) {
+        const std::vector<std::uint32_t>& at = anchors.later;
+        if (!at.empty() && at.front() < kFirstCandidateLine &&
+            (at.size() == 1 || 2 * std::size_t{at.front()} < at[1] - at.front())) {
             anchors.first = anchors.later.front();
             anchors.later.erase(anchors.later.begin());
         }
@@ -583,12 +586,12 @@ class Finder {
                 return std::nullopt; // nothing to compare the one later page with
             }
             s.at = {*anchors.first, anchors.later.front()};
-            s.lo = {0, std::max<std::size_t>(kFirstCandidateLine, *anchors.first + 1)};
+            s.lo = {0, *anchors.first + 1};
         } else {
             s.at.assign(anchors.later.begin(), anchors.later.end());
             s.lo.resize(s.at.size());
-            s.lo[0] =
-                std::max<std::size_t>(kFirstCandidateLine, anchors.first ? *anchors.first + 1 : 0);
+            // Without page 1's own evidence, page 2 starts a page from the top at least.
+            s.lo[0] = anchors.first ? *anchors.first + 1 : kFirstCandidateLine;
             for (std::size_t k = 1; k < s.at.size(); ++k) {
                 s.lo[k] = s.at[k - 1] + 1;
             }
@@ -667,7 +670,12 @@ class Finder {
         while (top > 0 && kinds[top - 1] != Kind::Blank) {
             --top;
         }
-        found.heading = LineSpan{top, bottom - top};
+        // The heading proper starts below a page-number line that tops it.
+        std::size_t start = top;
+        while (start + 1 < bottom && !(kinds[start] == Kind::Same)) {
+            ++start;
+        }
+        found.heading = LineSpan{start, bottom - start};
         for (std::size_t o = 0; o < kinds.size(); ++o) {
             if (kinds[o] == Kind::Counter) {
                 found.pageNumbers.push_back(o);
@@ -688,15 +696,15 @@ class Finder {
         found.pageNumberForm = anchors.form;
         if (anchors.first) {
             const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(*anchors.first) +
-                                        static_cast<std::ptrdiff_t>(top) -
+                                        static_cast<std::ptrdiff_t>(found.heading.first) -
                                         static_cast<std::ptrdiff_t>(anchorAt);
             const std::ptrdiff_t to =
                 std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(found.copies.front()),
                                          from + static_cast<std::ptrdiff_t>(found.heading.count));
-            const std::ptrdiff_t start = std::max<std::ptrdiff_t>(0, from);
-            if (to > start) {
+            const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(0, from);
+            if (to > begin) {
                 found.firstPage =
-                    LineSpan{static_cast<std::size_t>(start), static_cast<std::size_t>(to - start)};
+                    LineSpan{static_cast<std::size_t>(begin), static_cast<std::size_t>(to - begin)};
             }
         }
         return found;
@@ -713,7 +721,7 @@ class Finder {
 } // namespace
 
 std::optional<PageHeading> FindHeading(const LineList& report) {
-    if (report.count() <= kFirstCandidateLine) {
+    if (report.count() < 2 * kMinPageLines) {
         return std::nullopt;
     }
     return Finder(report).find();

@@ -36,7 +36,7 @@ enum class PageEvidence : std::uint8_t {
 struct PageHeading {
     // The first line of each later page's block, ascending; every block is `length`
     // lines long (the last one may be cut short by the report's end) and none overlaps
-    // another or starts before kFirstCandidateLine.
+    // another or page 1's own evidence of pages.
     std::vector<std::size_t> copies;
     std::size_t length = 0;
     // Within a block (offsets from its first line): the heading itself, lines that every
