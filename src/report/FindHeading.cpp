@@ -492,6 +492,14 @@ class Finder {
         if (f1 >= n_) {
             return std::nullopt;
         }
+        // Words or numbers: a table's rule lines open no report.
+        const auto says = [](std::string_view line) {
+            return std::any_of(line.begin(), line.end(),
+                               [](char c) { return isLetter(c) || isDigit(c); });
+        };
+        if (!says(report_.line(f0)) || !says(report_.line(f1))) {
+            return std::nullopt;
+        }
         Comparable o0;
         Comparable o1;
         reader_.read(report_.line(f0), o0);
