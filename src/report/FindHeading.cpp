@@ -54,6 +54,11 @@ constexpr std::string_view kOfWords[] = {"of", "di", "von", "de", "sur", "av",
                                          "af", "z",  "van", "od", "fra", "aus"};
 
 bool isPageWord(std::string_view word) {
+    // Most words are told apart by their first letter.
+    const char c = lower(word.front());
+    if (c != 'p' && c != 's' && c != 'o' && c != 'b' && c != 'f' && c != 'h') {
+        return false;
+    }
     return std::any_of(std::begin(kPageWords), std::end(kPageWords),
                        [word](std::string_view w) { return sameWord(word, w); });
 }
@@ -207,7 +212,9 @@ class Reader {
             if (w == i || w >= s.size() || s[w] != ' ' || !isOfWord(s.substr(i, w - i))) {
                 return false;
             }
-            join = " " + std::string(s.substr(i, w - i)) + " ";
+            join += ' ';
+            join.append(s.substr(i, w - i));
+            join += ' ';
             i = w;
         }
         skipSpace();
@@ -215,7 +222,9 @@ class Reader {
         if (f == i || f != s.size()) {
             return false;
         }
-        out.text = "#" + join + "#";
+        out.text.assign(1, '#');
+        out.text += join;
+        out.text += '#';
         setNumber(out, s.substr(0, e), 0);
         out.formTo = out.text.size();
         return true;
@@ -314,6 +323,36 @@ class Reader {
     std::string folded_;
 };
 
+// Whether a line may print a page number: a page word, or a short line opening with a
+// number or a dash ("- 7 -", "7/12", "7 of 12"). Reads the line once, building nothing.
+bool mayNumberPage(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && isBlank(line[first])) {
+        ++first;
+    }
+    std::size_t last = line.size();
+    while (last > first && isBlank(line[last - 1])) {
+        --last;
+    }
+    if (first < last && last - first <= 24 && (isDigit(line[first]) || line[first] == '-')) {
+        return true;
+    }
+    for (std::size_t i = first; i < last;) {
+        if (!isLetter(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < last && isLetter(line[i])) {
+            ++i;
+        }
+        if (i - start >= 2 && i - start <= 10 && isPageWord(line.substr(start, i - start))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Page-number lines are looked for among lines like those of the report's first lines:
 // page 1's or page 2's number is printed there, on pages of up to about this many lines.
 constexpr std::size_t kCandidateLines = 2000;
@@ -371,7 +410,7 @@ class Finder {
         std::unordered_map<std::string, Count> counts;
         for (std::size_t i = 0; i < n_; ++i) {
             const std::string_view line = report_.line(i);
-            if (std::none_of(line.begin(), line.end(), isDigit)) {
+            if (!mayNumberPage(line)) {
                 continue;
             }
             reader_.read(line, a_);
@@ -508,21 +547,27 @@ class Finder {
         Anchors anchors;
         anchors.evidence = PageEvidence::OpeningBlock;
         anchors.first = f0;
-        for (std::size_t i = f1 + 1; i < n_; ++i) {
-            const std::string_view line = report_.line(i);
-            if (firstPrinted(line) != lead) {
-                continue;
+        // Lines equal to the opening's as printed need no reading.
+        const auto alike = [this](std::string_view line, std::string_view opening,
+                                  const Comparable& read) {
+            if (line == opening) {
+                return true;
             }
             reader_.read(line, a_);
-            if (a_.text != o0.text) {
+            return a_.text == read.text;
+        };
+        const std::string_view line0 = report_.line(f0);
+        const std::string_view line1 = report_.line(f1);
+        for (std::size_t i = f1 + 1; i < n_; ++i) {
+            const std::string_view line = report_.line(i);
+            if (firstPrinted(line) != lead || !alike(line, line0, o0)) {
                 continue;
             }
             const std::size_t j = nextPrinted(i);
             if (j >= n_) {
                 break;
             }
-            reader_.read(report_.line(j), a_);
-            if (a_.text != o1.text) {
+            if (!alike(report_.line(j), line1, o1)) {
                 continue;
             }
             const std::size_t previous = anchors.later.empty() ? f0 : anchors.later.back();
@@ -540,8 +585,10 @@ class Finder {
     // The samples compared: every later page's evidence, or with one later page, page
     // 1's and that page's.
     struct Samples {
-        std::vector<std::size_t> at;
-        std::vector<std::size_t> lo; // the first line each may reach
+        const std::uint32_t* at = nullptr;
+        std::size_t size = 0;
+        std::size_t lo = 0; // the first line the first may reach; the others, past the one before
+        std::uint32_t pair[2] = {0, 0};
     };
 
     // How the lines at `offset` from each sample compare. Above the evidence every
@@ -550,13 +597,13 @@ class Finder {
         std::size_t reached = 0;
         bool same = true;
         bool numbered = false;
-        for (std::size_t k = 0; k < s.at.size(); ++k) {
+        for (std::size_t k = 0; k < s.size; ++k) {
             const std::ptrdiff_t l = static_cast<std::ptrdiff_t>(s.at[k]) + offset;
-            const std::ptrdiff_t hi = k + 1 < s.at.size()
-                                          ? static_cast<std::ptrdiff_t>(s.at[k + 1]) - 1
-                                          : static_cast<std::ptrdiff_t>(n_) - 1;
-            if (l < static_cast<std::ptrdiff_t>(s.lo[k]) || l > hi) {
-                if (offset < 0 || k + 1 < s.at.size()) {
+            const std::ptrdiff_t lo = static_cast<std::ptrdiff_t>(k == 0 ? s.lo : s.at[k - 1] + 1);
+            const std::ptrdiff_t hi = k + 1 < s.size ? static_cast<std::ptrdiff_t>(s.at[k + 1]) - 1
+                                                     : static_cast<std::ptrdiff_t>(n_) - 1;
+            if (l < lo || l > hi) {
+                if (offset < 0 || k + 1 < s.size) {
                     return Kind::End;
                 }
                 continue;
@@ -593,16 +640,15 @@ class Finder {
             if (!anchors.first) {
                 return std::nullopt; // nothing to compare the one later page with
             }
-            s.at = {*anchors.first, anchors.later.front()};
-            s.lo = {0, *anchors.first + 1};
+            s.pair[0] = static_cast<std::uint32_t>(*anchors.first);
+            s.pair[1] = anchors.later.front();
+            s.at = s.pair;
+            s.size = 2;
         } else {
-            s.at.assign(anchors.later.begin(), anchors.later.end());
-            s.lo.resize(s.at.size());
+            s.at = anchors.later.data();
+            s.size = anchors.later.size();
             // Without page 1's own evidence, page 2 starts a page from the top at least.
-            s.lo[0] = anchors.first ? *anchors.first + 1 : kFirstCandidateLine;
-            for (std::size_t k = 1; k < s.at.size(); ++k) {
-                s.lo[k] = s.at[k - 1] + 1;
-            }
+            s.lo = anchors.first ? *anchors.first + 1 : kFirstCandidateLine;
         }
         std::size_t gap = anchors.later.front() - anchors.first.value_or(0);
         for (std::size_t k = 1; k < anchors.later.size(); ++k) {
