@@ -1,5 +1,7 @@
 #include "report/Paths.h"
 
+#include "report/LineText.h"
+
 namespace report {
 
 namespace {
@@ -8,13 +10,10 @@ bool isSeparator(char c, PathStyle style) {
     return c == '/' || (style == PathStyle::Windows && c == '\\');
 }
 
-bool isLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // How much of path is its drive ("C:"); 0 where there is none.
 std::size_t driveLength(std::string_view path, PathStyle style) {
-    return style == PathStyle::Windows && path.size() >= 2 && isLetter(path[0]) && path[1] == ':'
+    return style == PathStyle::Windows && path.size() >= 2 && isAsciiLetter(path[0]) &&
+                   path[1] == ':'
                ? 2
                : 0;
 }
@@ -56,6 +55,18 @@ std::string inFolder(std::string_view folder, std::string_view name, PathStyle s
         path += backslash ? '\\' : '/';
     }
     return path.append(name);
+}
+
+std::string DefaultPageName(std::string_view path, PathStyle style) {
+    const std::size_t nameStart = fileNameStart(path, style);
+    const std::size_t dot = path.rfind('.');
+    std::string name(path);
+    if (dot != std::string_view::npos && dot > nameStart) {
+        name.resize(dot + 1);
+    } else if (!path.empty() && nameStart < path.size()) {
+        name += '.';
+    }
+    return name + "html";
 }
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {

@@ -32,6 +32,12 @@ std::string folderOf(std::string_view path, PathStyle style = nativePathStyle())
 std::string inFolder(std::string_view folder, std::string_view name,
                      PathStyle style = nativePathStyle());
 
+// The page name proposed for a report: the file name's extension replaced by "html",
+// or ".html" added when the name has none (a leading dot starts no extension).
+// The folder part never changes. The empty path gives "html". Folders are split as the
+// system spells them (C:\races\week12.rpt gives C:\races\week12.html on Windows).
+std::string DefaultPageName(std::string_view path, PathStyle style = nativePathStyle());
+
 // The program keeps paths as UTF-8 bytes; std::filesystem on Windows would read a plain
 // string in the system's code page, so every path crosses over through these.
 std::filesystem::path pathFromUtf8(std::string_view utf8);

@@ -1,4 +1,4 @@
-#include "report/Page.h"
+#include "report/PageFrame.h"
 
 #include "report/Cp1252.h"
 #include "report/Descriptors.h"
@@ -7,268 +7,14 @@
 #include "report/Scan.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
 
 namespace report {
-
-const std::array<std::string_view, 14> kPageOpening = {
-    R"(<!doctype html public "-//w3c//dtd html 4.0 transitional//en">)",
-    R"(<html>)",
-    R"(<head>)",
-    R"(<meta http-equiv="Content-Type" content="text/html; charset=iso-8859-1">)",
-    R"(<meta http-equiv="content-type" content="text/html; charset=ISO-8859-1">)",
-    R"(<meta name="GENERATOR" content="Mozilla/4.7 [en] (Win98; I) [Netscape]">)",
-    R"(<title>Corvane Race Results</title>)",
-    R"(</head>)",
-    R"(<body>)",
-    R"(<tt><font size=+1></font></tt>&nbsp;)",
-    R"(<table WIDTH="300" >)",
-    R"(<tr>)",
-    R"(<td VALIGN=TOP NOWRAP WIDTH="850"><tt><font size=+1>)",
-    R"(<PRE><small>)",
-};
-
-const std::array<std::string_view, 7> kPageClosing = {
-    R"(</small></PRE>)",
-    R"(</font></tt></td>)",
-    R"(</tr>)",
-    R"(</table>)",
-    R"(<tt><font size=-1></font></tt>)",
-    R"(</body>)",
-    R"(</html>)",
-};
-
-namespace {
-
-constexpr std::array<std::string_view, 256> kEntity = [] {
-    std::array<std::string_view, 256> t{};
-    t['&'] = "&amp;";
-    t['<'] = "&lt;";
-    t['>'] = "&gt;";
-    t['"'] = "&quot;";
-    t['\''] = "&#39;";
-    return t;
-}();
-
-// How a page shows the report's text: which bytes it escapes and what its letters become.
-enum class Escaping {
-    Bytes,      // &, < and >; every other byte as it stands (a Windows-1252 page)
-    References, // &, < and >; UTF-8 letters from U+0080 up as decimal references
-    Utf8,       // &, < and >; the text as UTF-8 from the report's encoding
-    Utf8Quotes, // as Utf8, and both quotes too, for text a frame puts in an attribute
-};
-
-// What a page shows for a character. The C1 controls would become other letters as
-// references (browsers read &#128; to &#159; as Windows-1252's), and the noncharacters
-// make a page invalid: each shows as the replacement character instead.
-char32_t shownAs(char32_t ch) {
-    const bool c1 = ch >= 0x80 && ch <= 0x9F;
-    const bool nonCharacter = (ch >= 0xFDD0 && ch <= 0xFDEF) || (ch & 0xFFFE) == 0xFFFE;
-    return c1 || nonCharacter ? U'\uFFFD' : ch;
-}
-
-// Writes text escaped to `out`, stretch by stretch: the bytes that need a change are
-// rare, so each stretch between them goes out whole.
-void escapeTo(std::string_view text, Escaping how, Encoding encoding, const PageOutput& out) {
-    const bool high = how != Escaping::Bytes;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    std::string letter;
-    while (p != end) {
-        const char* stop = how == Escaping::Utf8Quotes
-                               ? findAny<'&', '<', '>', '"', '\''>(p, end, high)
-                               : findAny<'&', '<', '>'>(p, end, high);
-        if (stop != p) {
-            out(std::string_view(p, static_cast<std::size_t>(stop - p)));
-        }
-        if (stop == end) {
-            break;
-        }
-        const auto b = static_cast<unsigned char>(*stop);
-        if (b < 0x80) {
-            out(kEntity[b]);
-            p = stop + 1;
-            continue;
-        }
-        letter.clear();
-        if (encoding == Encoding::Windows1252) {
-            // Only a UTF-8 page stops at these: the classic page keeps the byte.
-            appendUtf8(letter, shownAs(cp1252ToUnicode(b)));
-            p = stop + 1;
-        } else {
-            const Utf8Char c =
-                decodeUtf8(std::string_view(stop, static_cast<std::size_t>(end - stop)));
-            const char32_t ch = shownAs(c.ch);
-            if (how == Escaping::References) {
-                letter = "&#" + std::to_string(static_cast<std::uint32_t>(ch)) + ";";
-            } else {
-                appendUtf8(letter, ch);
-            }
-            p = stop + c.length;
-        }
-        out(letter);
-    }
-}
-
-void putOpening(const PageOutput& out) {
-    for (const std::string_view line : kPageOpening) {
-        out(line);
-        out(kBreak);
-    }
-}
-
-// Appended lines follow a final break, or bring their own break before them.
-void putClosing(bool endsWithBreak, const PageOutput& out) {
-    for (const std::string_view line : kPageClosing) {
-        if (endsWithBreak) {
-            out(line);
-            out(kBreak);
-        } else {
-            out(kBreak);
-            out(line);
-        }
-    }
-}
-
-bool endsWithBreak(const LineList& report) {
-    return report.text().empty() || report.trailingBreak();
-}
-
-} // namespace
-
-std::string escapeHtml(std::string_view text, Encoding encoding) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    escapeTo(text, encoding == Encoding::Utf8 ? Escaping::References : Escaping::Bytes, encoding,
-             [&out](std::string_view bytes) { out += bytes; });
-    return out;
-}
-
-void WritePage(const LineList& report, const PageOutput& out) {
-    putOpening(out);
-    const Encoding encoding = report.encoding();
-    escapeTo(report.text(), encoding == Encoding::Utf8 ? Escaping::References : Escaping::Bytes,
-             encoding, out);
-    putClosing(endsWithBreak(report), out);
-}
-
-namespace {
-
-// The modern frame. The first line break inside <pre> is not the report's: an HTML
-// parser drops it, so a report that starts with a blank line keeps that line. The Find
-// bar is hidden until its script runs, so that without script the page is the report.
-// The script keeps the report's text and shows in the <pre> only page 1's heading and
-// the lines that hold the text typed, compared without regard to case or accents.
-constexpr std::string_view kModernFrame = R"FRAME(<!DOCTYPE html>
-<html>
-<head>
-<meta charset="{{charset}}">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<meta name="color-scheme" content="light dark">
-<title>{{title}}</title>
-<style>
-html { color-scheme: light dark; -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
-body { margin: 0; padding: 8px; }
-pre { margin: 0; overflow-x: auto; font-size: 14px; line-height: 1.35; }
-.find { display: flex; flex-wrap: wrap; align-items: center; gap: 4px 8px; margin: 0 0 8px; font: 16px/1.35 system-ui, sans-serif; }
-.find[hidden] { display: none; }
-.find input { font: inherit; flex: 1 1 10em; min-width: 0; max-width: 24em; padding: 4px 6px; }
-</style>
-</head>
-<body>
-<div class="find" role="search" hidden>
-<label for="find">Find</label>
-<input type="search" id="find" autocomplete="off" spellcheck="false">
-<span id="found" role="status"></span>
-</div>
-<pre data-heading="{{heading-lines}}">
-{{report}}</pre>
-<script>
-(() => {
-  "use strict";
-  const bar = document.querySelector(".find");
-  const field = document.getElementById("find");
-  const found = document.getElementById("found");
-  const pre = document.querySelector("pre");
-  const text = pre.textContent;
-  const lines = text.split("\n");
-  if (lines[lines.length - 1] === "") lines.pop();
-  const [first, last] = (pre.dataset.heading || "0-0").split("-").map(Number);
-  const inHeading = (i) => i >= first - 1 && i < last;
-  const LETTERS = { "\u00df": "ss", "\u00e6": "ae", "\u0153": "oe", "\u00f8": "o", "\u0142": "l",
-    "\u0111": "d", "\u00f0": "d", "\u00fe": "th", "\u0131": "i" };
-  const fold = (s) => s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
-    .replace(/[\u00df\u00e6\u0153\u00f8\u0142\u0111\u00f0\u00fe\u0131]/g, (c) => LETTERS[c]);
-  let folded = null;
-  const count = (n) => n === 1 ? "1 line matches" : (n === 0 ? "No line" : n + " lines") + " match";
-  function show(query) {
-    const wanted = fold(query);
-    if (wanted.trim() === "") {
-      if (pre.textContent !== text) pre.textContent = text;
-      found.textContent = "";
-      return;
-    }
-    folded = folded || lines.map(fold);
-    const shown = [];
-    let matches = 0;
-    for (let i = 0; i < lines.length; i++) {
-      if (inHeading(i)) {
-        shown.push(lines[i]);
-      } else if (folded[i].includes(wanted)) {
-        shown.push(lines[i]);
-        matches++;
-      }
-    }
-    pre.textContent = shown.length ? shown.join("\n") + "\n" : "";
-    found.textContent = count(matches);
-  }
-  function fromAddress() {
-    const m = /^#find=(.*)$/s.exec(location.hash);
-    let query = "";
-    try { query = m ? decodeURIComponent(m[1]) : ""; } catch (e) { query = m[1]; }
-    field.value = query;
-    show(query);
-  }
-  field.addEventListener("input", () => {
-    const address = location.pathname + location.search +
-      (field.value ? "#find=" + encodeURIComponent(field.value) : "");
-    history.replaceState(history.state, "", address);
-    show(field.value);
-  });
-  window.addEventListener("hashchange", fromAddress);
-  bar.hidden = false;
-  fromAddress();
-})();
-</script>
-</body>
-</html>
-)FRAME";
-
-// A title loses the blanks at its ends, and vertical tabs too.
-bool trimsFromTitle(char c) {
-    return isBlank(c) || c == '\v';
-}
-
-std::string_view trimmed(std::string_view line) {
-    while (!line.empty() && trimsFromTitle(line.front())) {
-        line.remove_prefix(1);
-    }
-    while (!line.empty() && trimsFromTitle(line.back())) {
-        line.remove_suffix(1);
-    }
-    return line;
-}
-
-} // namespace
 
 namespace {
 
 char lowered(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool isSpace(char c) {
@@ -394,7 +140,7 @@ class FrameContext {
             }
             break;
         case State::TagOpen:
-            if (isLetter(c)) {
+            if (isAsciiLetter(c)) {
                 startTag(false, c);
             } else if (c == '/') {
                 state_ = State::EndTagOpen;
@@ -408,7 +154,7 @@ class FrameContext {
             }
             break;
         case State::EndTagOpen:
-            if (isLetter(c)) {
+            if (isAsciiLetter(c)) {
                 startTag(true, c);
             } else {
                 state_ = c == '>' ? State::Data : State::Bogus;
@@ -715,7 +461,7 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
             throw ReportError(where() + "a {{ without }} on its line in the page frame");
         }
         const std::string_view spelled = text.substr(open, close + 2 - open);
-        const std::string_view place = trimmed(text.substr(open + 2, close - open - 2));
+        const std::string_view place = trimmedBlanks(text.substr(open + 2, close - open - 2));
         Place kind = Place::Text;
         if (place == "title") {
             kind = Place::Title;
@@ -767,17 +513,6 @@ PageTemplate PageTemplate::fromFile(const std::string& path) {
     return parse(textAsUtf8(bytes), path);
 }
 
-const PageTemplate& PageTemplate::modern() {
-    static const PageTemplate frame = [] {
-        std::string text;
-        for (const char c : kModernFrame) {
-            text += c == '\n' ? std::string(kBreak) : std::string(1, c);
-        }
-        return parse(text, "modern", true);
-    }();
-    return frame;
-}
-
 void PageTemplate::write(const LineList& report, std::string_view title,
                          std::optional<LineSpan> firstHeading, const PageOutput& out) const {
     for (const Piece& piece : pieces_) {
@@ -812,9 +547,7 @@ PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
             continue;
         }
         std::string lower = piece->text;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
+        std::transform(lower.begin(), lower.end(), lower.begin(), lowered);
         if (const std::size_t at = lower.rfind("</body"); at != std::string::npos) {
             piece->text.insert(at, html);
             return frame;
@@ -822,132 +555,6 @@ PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
     }
     frame.pieces_.push_back({Place::Text, std::string(html), false});
     return frame;
-}
-
-namespace {
-
-// Where the heading's lines first stand in the report, each line whole.
-std::optional<LineSpan> firstCopy(const LineList& report, const LineList& heading) {
-    const std::size_t n = heading.count();
-    if (n == 0 || n > report.count()) {
-        return std::nullopt;
-    }
-    for (std::size_t at = 0; at + n <= report.count(); ++at) {
-        std::size_t k = 0;
-        while (k < n && report.line(at + k) == heading.line(k)) {
-            ++k;
-        }
-        if (k == n) {
-            return LineSpan{at, n};
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out) {
-    const PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
-    std::string title = settings.title
-                            ? *settings.title
-                            : PageTitle(settings.heading ? *settings.heading : LineList(), report);
-    if (!settings.frame) {
-        WritePage(report, put);
-        return title;
-    }
-    std::optional<LineSpan> first = settings.firstHeading;
-    if (!first && settings.heading) {
-        first = firstCopy(report, *settings.heading);
-    }
-    settings.frame->write(report, title, first, put);
-    return title;
-}
-
-std::string IndexPage(const std::vector<IndexEntry>& pages) {
-    std::string page =
-        "<!DOCTYPE html>\r\n"
-        "<html>\r\n"
-        "<head>\r\n"
-        "<meta charset=\"utf-8\">\r\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
-        "<meta name=\"color-scheme\" content=\"light dark\">\r\n"
-        "<title>Results</title>\r\n"
-        "<style>\r\n"
-        "html { color-scheme: light dark; -webkit-text-size-adjust: 100%; "
-        "text-size-adjust: 100%; }\r\n"
-        "body { margin: 0; padding: 8px; font: 16px/1.35 system-ui, sans-serif; }\r\n"
-        "h1 { font-size: 1.4em; margin: 0 0 8px; }\r\n"
-        "ul { margin: 0; padding-left: 1.4em; }\r\n"
-        "li { margin: 0 0 8px; }\r\n"
-        "</style>\r\n"
-        "</head>\r\n"
-        "<body>\r\n"
-        "<h1>Results</h1>\r\n";
-    const PageOutput put = [&page](std::string_view bytes) { page += bytes; };
-    if (!pages.empty()) {
-        page += "<ul>\r\n";
-    }
-    for (const IndexEntry& entry : pages) {
-        // The name as an address: every byte but the unreserved ones percent-encoded.
-        std::string address;
-        for (const char c : entry.file) {
-            const auto b = static_cast<unsigned char>(c);
-            if (isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                c == '~') {
-                address += c;
-            } else {
-                static constexpr std::string_view kHex = "0123456789ABCDEF";
-                address += '%';
-                address += kHex[b >> 4];
-                address += kHex[b & 0xF];
-            }
-        }
-        page += "<li><a href=\"" + address + "\">";
-        escapeTo(entry.title.empty() ? std::string_view(entry.file) : entry.title,
-                 Escaping::Utf8Quotes, Encoding::Utf8, put);
-        page += "</a></li>\r\n";
-    }
-    if (!pages.empty()) {
-        page += "</ul>\r\n";
-    }
-    page += "</body>\r\n</html>\r\n";
-    return page;
-}
-
-std::string PageTitle(const LineList& heading, const LineList& report) {
-    for (const LineList* list : {&heading, &report}) {
-        for (std::size_t i = 0; i < list->count(); ++i) {
-            const std::string_view line = trimmed(list->line(i));
-            if (!line.empty()) {
-                std::string title;
-                for (std::size_t k = 0; k < line.size();) {
-                    const auto b = static_cast<unsigned char>(line[k]);
-                    if (report.encoding() == Encoding::Windows1252) {
-                        appendUtf8(title, cp1252ToUnicode(b));
-                        ++k;
-                    } else {
-                        const Utf8Char c = decodeUtf8(line.substr(k));
-                        appendUtf8(title, c.ch);
-                        k += c.length;
-                    }
-                }
-                return title;
-            }
-        }
-    }
-    return {};
-}
-
-std::string DefaultPageName(std::string_view path, PathStyle style) {
-    const std::size_t nameStart = fileNameStart(path, style);
-    const std::size_t dot = path.rfind('.');
-    std::string name(path);
-    if (dot != std::string_view::npos && dot > nameStart) {
-        name.resize(dot + 1);
-    } else if (!path.empty() && nameStart < path.size()) {
-        name += '.';
-    }
-    return name + "html";
 }
 
 } // namespace report

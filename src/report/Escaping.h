@@ -1,0 +1,34 @@
+#pragma once
+
+#include "report/Encoding.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// Where a page goes as it is made: its bytes, piece by piece and in order.
+using PageOutput = std::function<void(std::string_view)>;
+
+// How a page shows the report's text: which bytes it escapes and what its letters become.
+enum class Escaping {
+    Bytes,      // &, < and >; every other byte as it stands (a Windows-1252 page)
+    References, // &, < and >; UTF-8 letters from U+0080 up as decimal references
+    Utf8,       // &, < and >; the text as UTF-8 from the report's encoding
+    Utf8Quotes, // as Utf8, and both quotes too, for text a frame puts in an attribute
+};
+
+// Writes text, in `encoding`, to `out` escaped as `how` says; a character that no page
+// should show as itself (see escapeHtml) shows as U+FFFD.
+void escapeTo(std::string_view text, Escaping how, Encoding encoding, const PageOutput& out);
+
+// The report's text made safe inside the page's preformatted block: &, < and > become
+// entities. Windows-1252 bytes stay as they are, for the page's declared charset. Each
+// UTF-8 character from U+0080 up becomes a decimal character reference, which every
+// browser shows right whatever the charset (a byte that is not UTF-8 gives U+FFFD's). A C1
+// control (U+0080 to U+009F), whose reference browsers show as a Windows-1252 letter, and
+// a noncharacter (U+FFFE, U+FFFF and the like) become U+FFFD too, in every page.
+std::string escapeHtml(std::string_view text, Encoding encoding = Encoding::Windows1252);
+
+} // namespace report

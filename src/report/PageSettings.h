@@ -1,0 +1,36 @@
+#pragma once
+
+#include "report/BlockWriter.h"
+#include "report/FindHeading.h"
+#include "report/LineList.h"
+#include "report/PageFrame.h"
+
+#include <optional>
+#include <string>
+
+namespace report {
+
+// What a page is made with besides the report: the one choice of frame and title that the
+// window and rpt2html both make.
+struct PageSettings {
+    // None gives the classic page.
+    const PageTemplate* frame = nullptr;
+    // The title given; without one, PageTitle's from the heading.
+    std::optional<std::string> title;
+    // The heading marked or removed, when there is one.
+    const LineList* heading = nullptr;
+    // Where page 1 prints the heading, when known; else the heading's first copy in the
+    // report is taken.
+    std::optional<LineSpan> firstHeading;
+};
+
+// Writes the report's page to `out` as it is made, leaving the report as it is. Returns
+// the page's title: its frame's, or for the classic page (whose own title never changes)
+// the one a frame would have been given.
+std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out);
+
+// A page's own title: the heading's first line that is not blank, trimmed, or else the
+// report's; in UTF-8. Both are in the report's encoding.
+std::string PageTitle(const LineList& heading, const LineList& report);
+
+} // namespace report
