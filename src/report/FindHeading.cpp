@@ -21,8 +21,7 @@ bool isDigit(char c) {
 
 // A letter of a word: ASCII letters, and every byte of a letter beyond ASCII.
 bool isLetter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80;
+    return isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
 char lower(char c) {
