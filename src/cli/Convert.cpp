@@ -58,7 +58,7 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
             " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
             " removed: " + printable(rep.line(page2 + found.heading.first), rep.encoding()) +
-            "; pages shown by " + report::EvidenceOf(found);
+            "; pages shown by " + printable(report::EvidenceOf(found), rep.encoding());
     return text;
 }
 
@@ -70,31 +70,42 @@ struct FoundHeading {
 };
 
 // Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
-// then its lines as "REPORT:LINE: text" (from 1), then how much would go.
-std::string dryRun(const report::LineList& rep, const report::Removal& removal,
-                   const std::string& reportName, const std::string& evidence) {
+// then its lines as "REPORT:LINE: text" (from 1), then how much would go; first, with the
+// finder, what showed the pages. Written out as it is made, a piece at a time: the listing
+// may be many times the report's size.
+void dryRun(const report::LineList& rep, const report::Removal& removal,
+            const std::string& reportName, const std::string& evidence, Console& console) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::string name = report::printable(reportName);
     std::string out;
+    const auto emit = [&](bool last) {
+        if (last || out.size() >= kPiece) {
+            console.output(out);
+            out.clear();
+        }
+    };
     if (!evidence.empty()) {
-        // What showed the pages, so that a publisher can judge what goes.
-        out += reportName + ": pages shown by " + evidence + "\n";
+        // So that a publisher can judge what goes.
+        out += name + ": pages shown by " + printable(evidence, rep.encoding()) + "\n";
     }
     for (const report::Removal::Span& span : removal.spans()) {
-        out += reportName + ": " + lineNumbers({span.first, span.count}) + ": " +
+        out += name + ": " + lineNumbers({span.first, span.count}) + ": " +
                std::string(report::nameOf(span.why)) + "\n";
         for (std::size_t i = span.first; i < span.first + span.count; ++i) {
-            out += reportName + ":" + std::to_string(i + 1) + ": " +
+            out += name + ":" + std::to_string(i + 1) + ": " +
                    printable(rep.fullLine(i), rep.encoding()) + "\n";
+            emit(false);
         }
     }
     const std::size_t lines = removal.lines();
     const std::size_t copies = removal.copies();
-    out += reportName + ": " +
+    out += name + ": " +
            (lines == 0
                 ? std::string("nothing would go")
                 : std::to_string(lines) + (lines == 1 ? " line" : " lines") + " in " +
                       std::to_string(copies) + (copies == 1 ? " copy" : " copies") + " would go") +
            "; no page written\n";
-    return out;
+    emit(true);
 }
 
 // Why a marked heading removed nothing, and which lines would: where the finder sees page
@@ -182,8 +193,10 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
 
     report::LineList rep;
     const report::Loaded loaded =
-        fromStdin
-            ? rep.loadFromFd(report::kStandardInput, reportName, report::LineList::kDefaultCapacity,
+        fromStdin ? rep.loadFromFd(report::kStandardInput, reportName,
+                                   report::LineList::kDefaultCapacity, settings.reading)
+        : job.fd >= 0
+            ? rep.loadFromFd(job.fd, job.report, report::LineList::kDefaultCapacity,
                              settings.reading)
             : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
     if (settings.verbose) {
@@ -231,7 +244,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         }
     }
     if (settings.dryRun) {
-        console.output(dryRun(rep, removal, reportName, evidence));
+        dryRun(rep, removal, reportName, evidence, console);
         return std::nullopt;
     }
     report::Remove(rep, removal);
