@@ -23,9 +23,10 @@ install_missing() {
 # Building both programs; the release build (run.sh) has the benchmarks too.
 BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev)
 
-# The test suites: GoogleTest, Python for the browser checks, and Qt's platform side,
-# through which the window's tests switch accessibility on.
-TEST_PACKAGES=(libgtest-dev python3 qt6-base-private-dev)
+# The test suites: GoogleTest, Python for the browser checks, an HTML parser that follows
+# the standard to hold the frame reader to, and Qt's platform side, through which the
+# window's tests switch accessibility on.
+TEST_PACKAGES=(libgtest-dev python3 python3-html5lib qt6-base-private-dev)
 
 # Checking the desktop files (which configuring with tests asks for), building the Debian
 # package and checking it with lintian.

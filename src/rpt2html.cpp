@@ -10,6 +10,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Paths.h"
+#include "report/PendingFile.h"
 #include "report/Process.h"
 #include "report/Refresh.h"
 #include "report/SafeSave.h"
@@ -206,7 +207,8 @@ std::optional<double> parseSeconds(const std::string& text) {
 
 void addWatchOptions(CLI::App& app, Arguments& args) {
     app.add_flag("--watch", args.watch,
-                 "convert the reports, and every *.rpt in a FOLDER named (not below it), now and "
+                 "convert the reports, and every *.rpt in a FOLDER named (not below it; no link "
+                 "out of it is followed), now and "
                  "again each time one is written and closed or moved in, until Ctrl+C or "
                  "SIGTERM; unless -q a line for each page: the time, the report, the page, the "
                  "copies of the heading removed")
@@ -372,10 +374,8 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
         report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages), force);
     } catch (const report::ReportError& e) {
         const bool exists = e.code() == std::errc::file_exists;
-        std::cerr << "rpt2html: "
-                  << (exists ? report::utf8Of(path) + " already exists; use -f to replace it"
-                             : e.what())
-                  << '\n';
+        cli::say(exists ? report::utf8Of(path) + " already exists; use -f to replace it"
+                        : e.what());
         return false;
     }
     return true;
@@ -504,8 +504,11 @@ int main(int argc, char** argv) {
                            args.poll},
                           settings, console);
     }
-    const auto plan = cli::planPages(
-        args.reports, args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
+    // Before the threads start, so that each inherits the signals held back for it.
+    report::removePendingPagesOnSignal();
+    cli::PagePlan pages(args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
+    pages.add(args.reports);
+    const std::vector<cli::Planned>& plan = pages.items();
     std::optional<std::filesystem::path> index;
     if (args.index) {
         index = indexFolder(args, plan);
@@ -513,11 +516,17 @@ int main(int argc, char** argv) {
             return usageError("--index needs -d DIR, or pages that all go to one folder");
         }
         *index /= "index.html";
+        // The same test as two pages': one file as the file system tells them apart.
+        const std::string indexPath = report::utf8Of(*index);
+        const std::string indexKey = cli::fileKey(indexPath);
         for (const auto& item : plan) {
-            if (report::pathFromUtf8(item.job.page).lexically_normal() ==
-                index->lexically_normal()) {
+            if (cli::fileKey(item.job.page) == indexKey) {
                 return usageError("--index would replace the page of " + item.job.report);
             }
+        }
+        if (pages.isAReport(indexPath)) {
+            return usageError("--index would replace " + indexPath +
+                              ", which is a report of this run");
         }
     }
     cli::Console console(!settings.quiet, plan.size());

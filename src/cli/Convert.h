@@ -57,6 +57,8 @@ struct Settings {
 struct Job {
     std::string report;
     std::string page;
+    // The report already open, read instead of opening it by name; -1: open it.
+    int fd = -1;
 };
 
 // Converts one report into its page; with settings.dryRun, prints what would go instead

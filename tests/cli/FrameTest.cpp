@@ -197,3 +197,35 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
             << refused.err;
     }
 }
+
+TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
+    struct Case {
+        const char* what;
+        bool linked; // out/index.html another name of a.rpt
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"another name of a report", true, {"-d", "out", "a.rpt", "b.rpt"}},
+        {"the report itself", false, {"-o", "out/p.html", "out/index.html"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("out"));
+        dir.write("a.rpt", "A\r\n");
+        dir.write("b.rpt", "B\r\n");
+        if (c.linked) {
+            std::filesystem::create_hard_link(dir.file("a.rpt"), dir.file("out/index.html"));
+        } else {
+            dir.write("out/index.html", "A\r\n");
+        }
+        std::vector<std::string> args = {kTool, "--index", "-f"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args, "", dir.path().string());
+        EXPECT_EQ(r.status, 2);
+        const std::string err =
+            "rpt2html: --index would replace out/index.html, which is a report of this run\n";
+        EXPECT_EQ(r.err.substr(0, err.size()), err);
+        EXPECT_EQ(readFile(dir.file("out/index.html")), "A\r\n");
+    }
+}
