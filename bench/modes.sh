@@ -8,13 +8,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 head -c $((32 << 20)) /dev/zero | tr '\0' '\n' >"$work/breaks.rpt"
+# One character a line: every line is a copy of the first, the finder's costliest report.
+{ yes a || true; } | head -c $((32 << 20)) >"$work/chars.rpt"
+printf 'a\r\n' >"$work/chars-head.txt"
 "$make_report" 1000000 >"$work/rows.rpt"
 printf '\r\n' >"$work/breaks-head.txt"
 head -n 3 "$work/rows.rpt" >"$work/rows-head.txt"
 python3 - "$tool" "$work" <<'PY'
 import os, subprocess, sys, time
 tool, work = sys.argv[1], sys.argv[2]
-reports = [("only line breaks", "breaks", "20-20"), ("1,000,000 lines", "rows", "1-3")]
+reports = [("only line breaks", "breaks", "20-20"), ("one-character lines", "chars", "1-1"),
+           ("1,000,000 lines", "rows", "1-3")]
 for name, stem, lines in reports:
     report = os.path.join(work, stem + ".rpt")
     size = os.path.getsize(report)
@@ -27,6 +31,7 @@ for name, stem, lines in reports:
         ("marked heading repeated", ["--header-lines", lines]),
         ("--header-file", ["--header-file", os.path.join(work, stem + "-head.txt")]),
         ("--auto-header", ["--auto-header"]),
+        ("--auto-header through a pipe", ["--auto-header", "-"]),
         # A pipe tells no size: the report is held as it comes, then made into text.
         ("plain, through a pipe", ["-"]),
         # The listing goes out as it is made, whatever its size or the report's name.

@@ -19,16 +19,15 @@ constexpr std::array<std::string_view, 256> kEntity = [] {
     return t;
 }();
 
-// What a page shows for a character. The C1 controls would become other letters as
-// references (browsers read &#128; to &#159; as Windows-1252's), and the noncharacters
-// make a page invalid: each shows as the replacement character instead.
+} // namespace
+
+// The C1 controls would become other letters as references (browsers read &#128; to
+// &#159; as Windows-1252's), and the noncharacters make a page invalid.
 char32_t shownAs(char32_t ch) {
     const bool c1 = ch >= 0x80 && ch <= 0x9F;
     const bool nonCharacter = (ch >= 0xFDD0 && ch <= 0xFDEF) || (ch & 0xFFFE) == 0xFFFE;
     return c1 || nonCharacter ? U'\uFFFD' : ch;
 }
-
-} // namespace
 
 // Stretch by stretch: the bytes that need a change are rare, so each stretch between them
 // goes out whole.

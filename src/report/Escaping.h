@@ -20,6 +20,10 @@ enum class Escaping {
     Utf8Quotes, // as Utf8, and both quotes too, for text a frame puts in an attribute
 };
 
+// What a page shows for a character: U+FFFD for a C1 control or a noncharacter, else the
+// character itself.
+char32_t shownAs(char32_t ch);
+
 // Writes text, in `encoding`, to `out` escaped as `how` says; a character that no page
 // should show as itself (see escapeHtml) shows as U+FFFD.
 void escapeTo(std::string_view text, Escaping how, Encoding encoding, const PageOutput& out);
