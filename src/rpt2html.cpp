@@ -11,6 +11,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Paths.h"
+#include "report/PendingFile.h"
 #include "report/Process.h"
 #include "report/Refresh.h"
 #include "report/SafeSave.h"
@@ -35,8 +36,8 @@ constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
     "                [--dry-run] [-o PAGE | -d DIR] [-f] [--update] [--index] [-j N]\n"
     "                [-q | --verbose] [--encoding NAME] [--frame classic|modern|FILE]\n"
-    "                [--title TEXT] [--refresh SECONDS] [--publish URL [--netrc-file FILE]] "
-    "REPORT...\n"
+    "                [--title TEXT] [--lang TAG] [--refresh SECONDS]\n"
+    "                [--publish URL [--netrc-file FILE]] REPORT...\n"
     "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
@@ -57,6 +58,7 @@ struct Arguments {
     std::string folder;
     std::string frame;
     std::string title;
+    std::string lang;
     std::string encoding;
     unsigned jobs = 0;
     bool index = false;
@@ -74,6 +76,7 @@ struct Arguments {
     const CLI::Option* folderOpt = nullptr;
     const CLI::Option* frameOpt = nullptr;
     const CLI::Option* titleOpt = nullptr;
+    const CLI::Option* langOpt = nullptr;
     // Live results.
     bool watch = false;
     double poll = 0;
@@ -156,6 +159,17 @@ void addPageOptions(CLI::App& app, Arguments& args) {
                                    "heading's first line that is not blank, or else the report's")
                         ->option_text("TEXT")
                         ->group(kPageGroup);
+    args.langOpt = app.add_option("--lang", args.lang,
+                                  "the language of the modern page's and the index's text, as a "
+                                  "tag such as en (the default), fr or pt-BR, for screen readers "
+                                  "and hyphenation")
+                       ->option_text("TAG")
+                       ->group(kPageGroup)
+                       ->check([](const std::string& v) {
+                           return report::isLanguageTag(v)
+                                      ? std::string()
+                                      : "expected a language tag such as en, fr or pt-BR";
+                       });
 }
 
 void addOutputOptions(CLI::App& app, Arguments& args) {
@@ -235,7 +249,8 @@ std::optional<double> parseSeconds(const std::string& text) {
 
 void addWatchOptions(CLI::App& app, Arguments& args) {
     app.add_flag("--watch", args.watch,
-                 "convert the reports, and every *.rpt in a FOLDER named (not below it), now and "
+                 "convert the reports, and every *.rpt in a FOLDER named (not below it; no link "
+                 "out of it is followed), now and "
                  "again each time one is written and closed or moved in, until Ctrl+C or "
                  "SIGTERM; unless -q a line for each page: the time, the report, the page, the "
                  "copies of the heading removed")
@@ -392,11 +407,16 @@ std::optional<std::string> usageProblem(const Arguments& args) {
     } else if (args.netrcFileOpt->count() > 0) {
         return "--netrc-file goes with --publish";
     }
-    if (args.titleOpt->count() > 0 && classic) {
-        return "--title goes with --frame modern or a frame FILE; the classic page's title "
-               "never changes";
+    if (args.langOpt->count() > 0 && args.frame != "modern" && !args.index) {
+        return "--lang goes with --frame modern or --index; the classic page and a frame of "
+               "your own say their own language";
     }
-    return std::nullopt;
+}
+if (args.titleOpt->count() > 0 && classic) {
+    return "--title goes with --frame modern or a frame FILE; the classic page's title "
+           "never changes";
+}
+return std::nullopt;
 }
 
 // The folder a season's index goes to: -d's, or the one folder of every page.
@@ -422,7 +442,7 @@ std::optional<std::filesystem::path> indexFolder(const Arguments& args,
 
 // Writes the index of the pages written; prints the error and returns false when it fails.
 bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planned>& plan,
-                const cli::Outcome& outcome, bool force) {
+                const cli::Outcome& outcome, const cli::Settings& settings) {
     std::vector<report::IndexEntry> pages;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (outcome.titles[i]) {
@@ -431,13 +451,12 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
         }
     }
     try {
-        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages), force);
+        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages, settings.lang),
+                                    settings.force);
     } catch (const report::ReportError& e) {
         const bool exists = e.code() == std::errc::file_exists;
-        std::cerr << "rpt2html: "
-                  << (exists ? report::utf8Of(path) + " already exists; use -f to replace it"
-                             : e.what())
-                  << '\n';
+        cli::say(exists ? report::utf8Of(path) + " already exists; use -f to replace it"
+                        : e.what());
         return false;
     }
     return true;
@@ -533,6 +552,9 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
     }
     if (args.titleOpt->count() > 0) {
         settings.title = args.title;
+    }
+    if (args.langOpt->count() > 0) {
+        settings.lang = args.lang;
     }
     if (args.headerLinesOpt->count() > 0) {
         settings.headerLines = cli::parseRange(args.headerLines);
@@ -673,8 +695,11 @@ int main(int argc, char** argv) {
                            args.poll, publisher ? &*publisher : nullptr},
                           settings, console);
     }
-    auto plan = cli::planPages(args.reports, args.page,
-                               args.folder.empty() ? std::nullopt : std::optional(args.folder));
+    // Before the threads start, so that each inherits the signals held back for it.
+    report::removePendingPagesOnSignal();
+    cli::PagePlan pages(args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
+    pages.add(args.reports);
+    std::vector<cli::Planned> plan = pages.items();
     std::optional<std::filesystem::path> index;
     if (args.index) {
         index = indexFolder(args, plan);
@@ -682,11 +707,17 @@ int main(int argc, char** argv) {
             return usageError("--index needs -d DIR, or pages that all go to one folder");
         }
         *index /= "index.html";
+        // The same test as two pages': one file as the file system tells them apart.
+        const std::string indexPath = report::utf8Of(*index);
+        const std::string indexKey = cli::fileKey(indexPath);
         for (const auto& item : plan) {
-            if (report::pathFromUtf8(item.job.page).lexically_normal() ==
-                index->lexically_normal()) {
+            if (cli::fileKey(item.job.page) == indexKey) {
                 return usageError("--index would replace the page of " + item.job.report);
             }
+        }
+        if (pages.isAReport(indexPath)) {
+            return usageError("--index would replace " + indexPath +
+                              ", which is a report of this run");
         }
     }
     std::size_t leftOut = 0; // up to date, and not read at all
@@ -713,7 +744,7 @@ int main(int argc, char** argv) {
                       "\n");
     }
     const bool indexWritten =
-        index && !settings.dryRun && writeIndex(*index, plan, outcome, settings.force);
+        index && !settings.dryRun && writeIndex(*index, plan, outcome, settings);
     bool published = true;
     if (target) {
         std::vector<std::string> pages;
