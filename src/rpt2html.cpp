@@ -411,12 +411,11 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         return "--lang goes with --frame modern or --index; the classic page and a frame of "
                "your own say their own language";
     }
-}
-if (args.titleOpt->count() > 0 && classic) {
-    return "--title goes with --frame modern or a frame FILE; the classic page's title "
-           "never changes";
-}
-return std::nullopt;
+    if (args.titleOpt->count() > 0 && classic) {
+        return "--title goes with --frame modern or a frame FILE; the classic page's title "
+               "never changes";
+    }
+    return std::nullopt;
 }
 
 // The folder a season's index goes to: -d's, or the one folder of every page.
@@ -747,18 +746,18 @@ int main(int argc, char** argv) {
         index && !settings.dryRun && writeIndex(*index, plan, outcome, settings);
     bool published = true;
     if (target) {
-        std::vector<std::string> pages;
+        std::vector<std::string> written;
         for (std::size_t i = 0; i < plan.size(); ++i) {
             if (outcome.titles[i] && !plan[i].upToDate) {
-                pages.push_back(plan[i].job.page);
+                written.push_back(plan[i].job.page);
             }
         }
         if (indexWritten) {
-            pages.push_back(report::utf8Of(*index));
+            written.push_back(report::utf8Of(*index));
         }
-        cli::Console uploads(!settings.quiet, pages.size());
+        cli::Console uploads(!settings.quiet, written.size());
         cli::Publisher publisher(std::get<cli::PublishTarget>(*target), publishing, uploads);
-        for (const std::string& page : pages) {
+        for (const std::string& page : written) {
             publisher.put(page);
         }
         published = publisher.finish();

@@ -9,16 +9,12 @@
 #include "report/ReportStream.h"
 #include "report/SafeSave.h"
 
-#include <atomic>
 #include <charconv>
 #include <functional>
 
 namespace cli {
 
 namespace {
-
-// Whether this run has said that a report's page headings were kept.
-std::atomic<bool> headingsKeptTold{false};
 
 report::LineList headerFromLines(const report::LineList& rep, LineRange range,
                                  const std::string& reportName) {
@@ -288,14 +284,6 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         } else if (!settings.quiet && !settings.dryRun) {
             console.message("warning: " + reportName +
                             ": no repeated page heading found; converted without removal");
-        }
-    } else if (!settings.quiet && !headingsKeptTold) {
-        // Once a run: whoever converts a season without a heading option learns of it once.
-        if (const auto furniture = report::FindHeading(rep);
-            furniture && !headingsKeptTold.exchange(true)) {
-            console.message(reportName + ": the headings of its " +
-                            std::to_string(furniture->copies.size() + 1) +
-                            " pages were kept; --auto-header removes them");
         }
     }
     if (settings.dryRun) {

@@ -114,23 +114,6 @@ TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
     }
 }
 
-// Converting reports of several pages with no heading option keeps their headings, as
-// always; the run says so once, and how to remove them.
-TEST(Rpt2htmlAutoHeader, KeptHeadingsAreToldOnceARun) {
-    TempDir dir;
-    const std::string a = dir.write("a.rpt", readFile(EXAMPLES_DIR "/week12.rpt"));
-    const std::string b = dir.write("b.rpt", readFile(EXAMPLES_DIR "/week13.rpt"));
-    const auto r = run({kTool, "-j", "1", "-d", dir.file("out"), a, b});
-    EXPECT_EQ(r.status, 0) << r.err;
-    const std::string note = " pages were kept; --auto-header removes them\n";
-    EXPECT_NE(r.err.find("rpt2html: " + a + ": the headings of its "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << r.err;
-    for (const std::string option : {"-q", "--auto-header", "--header-lines=1-6"}) {
-        const auto other = run({kTool, option, "-f", "-d", dir.file("out"), a, b});
-        EXPECT_EQ(other.err.find(note), std::string::npos) << option << other.err;
-    }
-}
-
 TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
     Lines notes;
     for (int k = 1; k <= 15; ++k) {
