@@ -22,7 +22,8 @@ from accessibility import SHARED, runners_report  # noqa: E402
 from find_and_index import Page, write  # noqa: E402
 from modern_page import DevTools, missing, verdict  # noqa: E402
 
-STATE = """(() => {
+# Read once the browser has drawn the page: off-screen lines are laid out only then.
+STATE = """new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))).then(() => {
   const rect = (e) => e.getBoundingClientRect();
   const h1 = document.querySelector('h1'), pre = document.querySelector('pre');
   const cards = document.getElementById('cards');
@@ -33,7 +34,7 @@ STATE = """(() => {
             [...cards.children].map(li => li.textContent),
           cardsFit: [...cards.children].every(li => li.scrollWidth <= li.clientWidth + 1),
           text: pre.innerText, columns: pre.dataset.columns};
-})()"""
+})"""
 
 
 def big_report(rows):
@@ -90,9 +91,13 @@ def main():
         try:
             page = Page(devtools)
 
+            def state():
+                return page.call("Runtime.evaluate", expression=STATE, awaitPromise=True,
+                                 returnByValue=True)["result"]["value"]
+
             def find(text, width=390):
                 page.open(url + "#find=" + text, width)
-                return page.js(STATE)
+                return state()
 
             # The title as a heading; the lang given.
             seen = find("")
@@ -127,7 +132,7 @@ def main():
             seen = find("Zo%C3%A9", 1280)
             check(seen["cards"] == [], "cards on a wide screen")
             page.open(url + "#bib=215", 1280)
-            seen = page.js(STATE)
+            seen = state()
             check(len(seen["cards"]) == 1 and "Bib 215" in seen["cards"][0],
                   "#bib=215: %r" % seen["cards"])
             check(page.js("document.getElementById('find').value") == "215",
@@ -163,10 +168,10 @@ def main():
             for kind in ("keyDown", "keyUp"):
                 page.call("Input.dispatchKeyEvent", type=kind, key=" ", code="Space",
                           windowsVirtualKeyCode=32, text=" " if kind == "keyDown" else "")
-            seen = page.js(STATE)
+            seen = state()
             check(seen["found"] == "30 lines match", "the F chip: %r" % seen["found"])
             page.type("brisk")
-            seen = page.js(STATE)
+            seen = state()
             check(seen["found"] == "6 lines match", "F and brisk: %r" % seen["found"])
             check(page.js("document.querySelector('.chips button[aria-pressed=true]')"
                           ".parentElement.getAttribute('aria-label')") == "Sex",
@@ -201,7 +206,7 @@ def main():
                         ruled = re.search(rb"(?m)^ *=+( +=+)+ *\r?$", f.read()) is not None
                     shared_url = "file://" + os.path.join(out, name[:-4] + ".html")
                     page.open(shared_url, 390)
-                    seen = page.js(STATE)
+                    seen = state()
                     check(seen["h1Right"] <= seen["innerWidth"] and seen["title"],
                           "%s: the heading is off-screen" % name)
                     columns = json.loads(seen["columns"])
@@ -209,7 +214,7 @@ def main():
                     if ruled and runner:
                         with_rule.append(name[:2])
                         page.open(shared_url + "#find=" + runner, 390)
-                        seen = page.js(STATE)
+                        seen = state()
                         check(seen["cards"] and all(runner in c for c in seen["cards"][:1]),
                               "%s: no card for %s: %r" % (name, runner, seen["cards"][:1]))
                         check(seen["cardsFit"], "%s: a card is wider than the phone" % name)
@@ -217,7 +222,7 @@ def main():
                         without.append(name[:2])
                         word = next(w for w in seen["text"].split() if len(w) > 4)
                         page.open(shared_url + "#find=" + word, 390)
-                        seen = page.js(STATE)
+                        seen = state()
                         check("match" in seen["found"] and not seen["cards"],
                               "%s: %s without columns: %r" % (name, word, seen["found"]))
                 check(len(with_rule) >= 8, "only %r give a runner's card" % with_rule)
