@@ -1000,7 +1000,8 @@ class WindowTest : public WindowSuite {
         const std::string page = readBytes(path("paged.html"));
         QCOMPARE(page, readBytes(path("rpt2html.html")));
         QVERIFY(page.find("Runner Number 61") != std::string::npos);
-        QCOMPARE(countOf(page, "HARBOR LIGHTS 10K"), phones ? 2u : 1u); // the title too
+        QCOMPARE(countOf(page, "HARBOR LIGHTS 10K"),
+                 phones ? 3u : 1u); // the title and the heading above the report too
         QVERIFY(!w.action("undo")->isEnabled());
     }
 

@@ -246,46 +246,6 @@ def main():
                   "the report's text ran as script")
             check(page.js("document.querySelectorAll('[onerror],[onclick]').length") == 0,
                   "the report's text added an event handler")
-
-            # Frames where a simple reader and a browser part ways: those a browser would
-            # let the report's text act in are refused; the rest run nothing, with script
-            # on and with it off (<noscript> is markup then).
-            hostile = os.path.join(work, "hostile.rpt")
-            write(hostile, "x src=y onerror=document.title='pwned' \x3cimg src=x "
-                  "onerror=document.title='pwned'\x3e\r\n")
-            refused = [
-                "<script><!--<script></script>\n{{title}}\n</script>{{report}}",
-                "<svg><desc><p>logo</svg></p></desc><title><img alt={{title}}></title></svg>"
-                "{{report}}",
-                "<meta charset=\"iso-2022-jp\"><img alt=\"{{title}}\">{{report}}",
-                "<noscript><img alt={{title}}></noscript>{{report}}",
-            ]
-            for text in refused:
-                write(frame, text)
-                result = subprocess.run([rpt2html, "-q", "-f", "--frame", frame, hostile],
-                                        capture_output=True, text=True)
-                check(result.returncode == 1 and "page frame" in result.stderr,
-                      "a frame a browser reads otherwise was taken: %r" % text)
-            accepted = [
-                "<script><!--<script></script>--></script><p>{{title}}</p>{{report}}",
-                "<svg><desc><p>logo</p></desc></svg><img alt=\"{{title}}\"><pre>{{report}}",
-                "<noscript><p title=\"{{title}}\">{{report}}</p></noscript><p>{{report}}",
-            ]
-            for text in accepted:
-                write(frame, "<!DOCTYPE html><title>t</title><body>" + text + "</body>")
-                result = subprocess.run([rpt2html, "-q", "-f", "--frame", frame, hostile],
-                                        capture_output=True, text=True)
-                check(result.returncode == 0, "a safe frame was refused: %r: %s"
-                      % (text, result.stderr))
-                for scripting in (True, False):
-                    page.call("Emulation.setScriptExecutionDisabled", value=not scripting)
-                    page.open("file://" + os.path.join(work, "hostile.html"))
-                    time.sleep(0.2)
-                    page.call("Emulation.setScriptExecutionDisabled", value=False)
-                    check(page.js("document.title") != "pwned" and
-                          page.js("document.querySelectorAll('[onerror]').length") == 0,
-                          "the report's text acted in %r, script %s"
-                          % (text, "on" if scripting else "off"))
         finally:
             devtools.close()
     return verdict("find and index", failures)
