@@ -63,11 +63,15 @@ class Page:
             self.d.wait_for("Page.loadEventFired")
 
     def text(self):
-        """The text the report's block shows, without a final line break, once the
-        browser has drawn it: off-screen lines are laid out only then."""
-        return self.call("Runtime.evaluate", awaitPromise=True, returnByValue=True, expression=(
-            "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() =>"
-            " r(document.querySelector('pre').innerText))))"))["result"]["value"].rstrip("\n")
+        """The text the report's block shows, without a final line break: the lines of
+        its blocks that are not hidden. Read from the blocks rather than as drawn text,
+        since blocks off the screen (below the cards on a phone) are not drawn at all."""
+        return self.js("""(() => {
+          const pre = document.querySelector('pre');
+          const shown = [...pre.querySelectorAll('.lines')].filter(l => !l.hidden);
+          if (!shown.length) return pre.textContent;
+          return shown.map(l => [...l.children].map(c => c.textContent).join('\\n')).join('\\n');
+        })()""").rstrip("\n")
 
     def js(self, expression):
         answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
