@@ -304,146 +304,66 @@ struct FrameReader::Reading {
             }
             break;
         case State::RawLessThan:
-            if (c == '/') {
-                buffer.clear();
-                state = State::RawEndTagOpen;
-            } else {
-                state = returnTo;
-                step(c);
-            }
+            lessThan(c, State::RawEndTagOpen, returnTo);
             break;
         case State::RawEndTagOpen:
-            if (isLetter(c)) {
-                state = State::RawEndTagName;
-                step(c);
-            } else {
-                state = returnTo;
-                step(c);
-            }
+            endTagOpen(c, State::RawEndTagName, returnTo);
             break;
         case State::RawEndTagName:
             endTagName(c, returnTo);
             break;
         case State::ScriptLessThan:
-            if (c == '/') {
-                buffer.clear();
-                state = State::ScriptEndTagOpen;
-            } else if (c == '!') {
+            if (c == '!') {
                 state = State::ScriptEscapeStart;
             } else {
-                state = State::ScriptData;
-                step(c);
+                lessThan(c, State::ScriptEndTagOpen, State::ScriptData);
             }
             break;
         case State::ScriptEndTagOpen:
-            state = isLetter(c) ? State::ScriptEndTagName : State::ScriptData;
-            step(c);
+            endTagOpen(c, State::ScriptEndTagName, State::ScriptData);
             break;
         case State::ScriptEndTagName:
             endTagName(c, State::ScriptData);
             break;
         case State::ScriptEscapeStart:
-            state = c == '-' ? State::ScriptEscapeStartDash : State::ScriptData;
-            if (c != '-') {
-                step(c);
-            }
+            dash(c, State::ScriptEscapeStartDash, State::ScriptData);
             break;
         case State::ScriptEscapeStartDash:
-            state = c == '-' ? State::ScriptEscapedDashDash : State::ScriptData;
-            if (c != '-') {
-                step(c);
-            }
+            dash(c, State::ScriptEscapedDashDash, State::ScriptData);
             break;
         case State::ScriptEscaped:
-            if (c == '-') {
-                state = State::ScriptEscapedDash;
-            } else if (c == '<') {
-                state = State::ScriptEscapedLessThan;
-            }
-            break;
         case State::ScriptEscapedDash:
-            state = c == '-'   ? State::ScriptEscapedDashDash
-                    : c == '<' ? State::ScriptEscapedLessThan
-                               : State::ScriptEscaped;
-            break;
         case State::ScriptEscapedDashDash:
-            if (c == '<') {
-                state = State::ScriptEscapedLessThan;
-            } else if (c == '>') {
-                state = State::ScriptData;
-            } else if (c != '-') {
-                state = State::ScriptEscaped;
-            }
+            escapedText(c, kEscaped);
             break;
         case State::ScriptEscapedLessThan:
-            if (c == '/') {
-                buffer.clear();
-                state = State::ScriptEscapedEndTagOpen;
-            } else if (isLetter(c)) {
+            if (isLetter(c)) {
                 buffer.clear();
                 state = State::ScriptDoubleEscapeStart;
                 step(c);
             } else {
-                state = State::ScriptEscaped;
-                step(c);
+                lessThan(c, State::ScriptEscapedEndTagOpen, State::ScriptEscaped);
             }
             break;
         case State::ScriptEscapedEndTagOpen:
-            state = isLetter(c) ? State::ScriptEscapedEndTagName : State::ScriptEscaped;
-            step(c);
+            endTagOpen(c, State::ScriptEscapedEndTagName, State::ScriptEscaped);
             break;
         case State::ScriptEscapedEndTagName:
             endTagName(c, State::ScriptEscaped);
             break;
         case State::ScriptDoubleEscapeStart:
-            if (isSpace(c) || c == '/' || c == '>') {
-                state = buffer == "script" ? State::ScriptDoubleEscaped : State::ScriptEscaped;
-            } else if (isLetter(c)) {
-                buffer += lowered(c);
-            } else {
-                state = State::ScriptEscaped;
-                step(c);
-            }
+            doubleEscapeName(c, State::ScriptDoubleEscaped, State::ScriptEscaped);
             break;
         case State::ScriptDoubleEscaped:
-            if (c == '-') {
-                state = State::ScriptDoubleEscapedDash;
-            } else if (c == '<') {
-                state = State::ScriptDoubleEscapedLessThan;
-            }
-            break;
         case State::ScriptDoubleEscapedDash:
-            state = c == '-'   ? State::ScriptDoubleEscapedDashDash
-                    : c == '<' ? State::ScriptDoubleEscapedLessThan
-                               : State::ScriptDoubleEscaped;
-            break;
         case State::ScriptDoubleEscapedDashDash:
-            if (c == '<') {
-                state = State::ScriptDoubleEscapedLessThan;
-            } else if (c == '>') {
-                state = State::ScriptData;
-            } else if (c != '-') {
-                state = State::ScriptDoubleEscaped;
-            }
+            escapedText(c, kDoubleEscaped);
             break;
         case State::ScriptDoubleEscapedLessThan:
-            if (c == '/') {
-                buffer.clear();
-                state = State::ScriptDoubleEscapeEnd;
-            } else {
-                state = State::ScriptDoubleEscaped;
-                step(c);
-            }
+            lessThan(c, State::ScriptDoubleEscapeEnd, State::ScriptDoubleEscaped);
             break;
         case State::ScriptDoubleEscapeEnd:
-            if (isSpace(c) || c == '/' || c == '>') {
-                state = buffer == "script" ? State::ScriptEscaped : State::ScriptDoubleEscaped;
-            } else if (isLetter(c)) {
-                buffer += lowered(c);
-            } else {
-                state = State::ScriptDoubleEscaped;
-                step(c);
-            }
+            doubleEscapeName(c, State::ScriptEscaped, State::ScriptDoubleEscaped);
             break;
         case State::BeforeAttrName:
             if (isSpace(c)) {
@@ -539,24 +459,10 @@ struct FrameReader::Reading {
             markupDeclaration(c);
             break;
         case State::CommentStart:
-            if (c == '-') {
-                state = State::CommentStartDash;
-            } else if (c == '>') {
-                state = State::Data;
-            } else {
-                state = State::Comment;
-                step(c);
-            }
+            commentDashOrEnd(c, State::CommentStartDash);
             break;
         case State::CommentStartDash:
-            if (c == '-') {
-                state = State::CommentEnd;
-            } else if (c == '>') {
-                state = State::Data;
-            } else {
-                state = State::Comment;
-                step(c);
-            }
+            commentDashOrEnd(c, State::CommentEnd);
             break;
         case State::Comment:
             if (c == '<') {
@@ -574,26 +480,17 @@ struct FrameReader::Reading {
             }
             break;
         case State::CommentLessThanBang:
-            state = c == '-' ? State::CommentLessThanBangDash : State::Comment;
-            if (c != '-') {
-                step(c);
-            }
+            dash(c, State::CommentLessThanBangDash, State::Comment);
             break;
         case State::CommentLessThanBangDash:
-            state = c == '-' ? State::CommentLessThanBangDashDash : State::CommentEndDash;
-            if (c != '-') {
-                step(c);
-            }
+            dash(c, State::CommentLessThanBangDashDash, State::CommentEndDash);
             break;
         case State::CommentLessThanBangDashDash:
             state = State::CommentEnd;
             step(c);
             break;
         case State::CommentEndDash:
-            state = c == '-' ? State::CommentEnd : State::Comment;
-            if (c != '-') {
-                step(c);
-            }
+            dash(c, State::CommentEnd, State::Comment);
             break;
         case State::CommentEnd:
             if (c == '>') {
@@ -606,14 +503,7 @@ struct FrameReader::Reading {
             }
             break;
         case State::CommentEndBang:
-            if (c == '-') {
-                state = State::CommentEndDash;
-            } else if (c == '>') {
-                state = State::Data;
-            } else {
-                state = State::Comment;
-                step(c);
-            }
+            commentDashOrEnd(c, State::CommentEndDash);
             break;
         case State::CdataSection:
             if (c == ']') {
@@ -632,6 +522,80 @@ struct FrameReader::Reading {
             }
             break;
         }
+    }
+
+    // A '-' goes on to `onDash`; anything else is read again in `otherwise`.
+    void dash(char c, State onDash, State otherwise) {
+        if (c == '-') {
+            state = onDash;
+        } else {
+            state = otherwise;
+            step(c);
+        }
+    }
+
+    // Where a comment may end at once ("<!-->", "<!--->", "--!>"): '>' ends it, a '-'
+    // goes on to `onDash`, anything else is the comment's text.
+    void commentDashOrEnd(char c, State onDash) {
+        if (c == '>') {
+            state = State::Data;
+        } else {
+            dash(c, onDash, State::Comment);
+        }
+    }
+
+    // Script data escaped and double escaped read their dashes alike: "-->" ends either
+    // and goes back to script data, and "<" may start a tag name that switches them.
+    struct Escape {
+        State text, dash, dashDash, lessThan;
+    };
+    static constexpr Escape kEscaped = {State::ScriptEscaped, State::ScriptEscapedDash,
+                                        State::ScriptEscapedDashDash, State::ScriptEscapedLessThan};
+    static constexpr Escape kDoubleEscaped = {
+        State::ScriptDoubleEscaped, State::ScriptDoubleEscapedDash,
+        State::ScriptDoubleEscapedDashDash, State::ScriptDoubleEscapedLessThan};
+
+    void escapedText(char c, const Escape& in) {
+        if (c == '-') {
+            state = state == in.text ? in.dash : in.dashDash;
+        } else if (c == '<') {
+            state = in.lessThan;
+        } else if (c == '>' && state == in.dashDash) {
+            state = State::ScriptData;
+        } else {
+            state = in.text;
+        }
+    }
+
+    // The name after "<" or "</" in escaped script data: "script" switches to `onScript`,
+    // any other name to `otherwise`.
+    void doubleEscapeName(char c, State onScript, State otherwise) {
+        if (isSpace(c) || c == '/' || c == '>') {
+            state = buffer == "script" ? onScript : otherwise;
+        } else if (isLetter(c)) {
+            buffer += lowered(c);
+        } else {
+            state = otherwise;
+            step(c);
+        }
+    }
+
+    // After "<" in raw text or script data: a '/' may start an end tag, anything else is
+    // `text` again.
+    void lessThan(char c, State endTagOpen, State text) {
+        if (c == '/') {
+            buffer.clear();
+            state = endTagOpen;
+        } else {
+            state = text;
+            step(c);
+        }
+    }
+
+    // After "</" there: a letter starts the end tag's name, anything else is `text` again.
+    void endTagOpen(char c, State name, State text) {
+        state = isLetter(c) ? name : text;
+        step(c);
     }
 
     // "<!" and what follows: a comment, a doctype, CDATA (in foreign content), or bogus.
