@@ -209,6 +209,8 @@ struct FrameReader::Reading {
     std::optional<Refusal> refusal;
     // Other readings this one has given rise to, for the reader to take up.
     std::vector<Reading> forks;
+    // The body's content has begun for certain: the head can hold no more.
+    bool bodyStarted = false;
 
     bool operator==(const Reading&) const = default;
 
@@ -252,6 +254,8 @@ struct FrameReader::Reading {
             if (c == '<') {
                 tagStart = offset;
                 state = State::TagOpen;
+            } else if (!isSpace(c)) {
+                bodyStarted = true;
             }
             break;
         case State::RcData:
@@ -708,6 +712,22 @@ struct FrameReader::Reading {
             tag != "template") {
             // Older parsers ignore these in a <select>, today's take them: both are read.
             forks.push_back(*this);
+        }
+        static constexpr std::array<std::string_view, 13> kHead = {
+            "html",  "head",  "base",     "basefont", "bgsound", "link",    "meta",
+            "title", "style", "noscript", "noframes", "script",  "template"};
+        if (!oneOf(std::string_view(tag), kHead)) {
+            bodyStarted = true;
+        } else if (tag == "noscript" && !scripting && !bodyStarted) {
+            // With script off, a <noscript> in the head is closed by the first content the
+            // head cannot hold, and its end tag then closes nothing: read as well as if it
+            // were not there.
+            forks.push_back(*this);
+        }
+        if (tag == "html" || tag == "head" || tag == "body") {
+            // Each is opened once, before any content; later start tags open nothing, so a
+            // later "</head>" must not close what came after them.
+            return;
         }
         if (tag == "svg" || tag == "math") {
             if (!selfClosing) {

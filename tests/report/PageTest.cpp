@@ -276,6 +276,12 @@ TEST(PageTemplate, RefusesAPlaceWhereNoEscapingMakesItSafe) {
          "1: {{title}} cannot stand in an attribute value without quotes"},
         {"<head><noscript><a title=\"x\"{{title}}></noscript></head>{{report}}",
          "1: {{title}} cannot stand inside a tag, outside an attribute value"},
+        // ... and in the head, the first content closes it, so that its end tag closes nothing.
+        {"<noscript>x<math></noscript>{{title}}</math>{{report}}",
+         "1: {{title}} cannot stand inside <math>"},
+        // A <head> in the body opens nothing, and its end tag closes nothing.
+        {"<p><head><svg></head>{{title}}</svg>{{report}}",
+         "1: {{title}} cannot stand inside <svg>"},
         {"<meta charset=\"{{title}}\">{{report}}",
          "1: {{title}} cannot stand in the <meta> attribute charset"},
         {"<meta http-equiv=\"{{title}}\" content=\"x\">{{report}}",
@@ -319,6 +325,8 @@ TEST(PageTemplate, RefusesAPlaceWhereNoEscapingMakesItSafe) {
         {"<svg><desc><p>logo</p></desc></svg><p>{{report}}",
          "<svg><desc><p>logo</p></desc></svg><p>" + inText},
         {"<noscript><p>{{report}}</p></noscript>", "<noscript><p>" + inText + "</p></noscript>"},
+        {"<p>x</p><noscript><math></noscript>{{report}}",
+         "<p>x</p><noscript><math></noscript>" + inText},
     };
     for (const auto& [text, page] : accepted) {
         EXPECT_EQ(framedPage(frameOf(text), LineList(attack), attack), page) << text;
