@@ -3,6 +3,7 @@
 # against the plain conversion, on a report of nothing but line breaks (the costliest in
 # memory for its size: every one-byte line is a two-byte break and an index entry, and
 # every line is a copy of a blank heading) and on an ordinary report. Best of three runs.
+# Then the window's Open and Find Headers of each report, when the window's benchmark is built.
 # Usage: bench/modes.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +15,9 @@ printf 'a\r\n' >"$work/chars-head.txt"
 "$make_report" 1000000 >"$work/rows.rpt"
 printf '\r\n' >"$work/breaks-head.txt"
 head -n 3 "$work/rows.rpt" >"$work/rows-head.txt"
-python3 - "$tool" "$work" <<'PY'
+python3 - "$tool" "$work" "$build/bench/window_bench" <<'PY'
 import os, subprocess, sys, time
-tool, work = sys.argv[1], sys.argv[2]
+tool, work, window = sys.argv[1], sys.argv[2], sys.argv[3]
 reports = [("only line breaks", "breaks", "20-20"), ("one-character lines", "chars", "1-1"),
            ("1,000,000 lines", "rows", "1-3")]
 for name, stem, lines in reports:
@@ -29,6 +30,7 @@ for name, stem, lines in reports:
         ("plain", []),
         ("marked heading once", ["--header-lines", lines, "--once"]),
         ("marked heading repeated", ["--header-lines", lines]),
+        ("marked heading repeated, through a pipe", ["--header-lines", lines, "-"]),
         ("--header-file", ["--header-file", os.path.join(work, stem + "-head.txt")]),
         ("--auto-header", ["--auto-header"]),
         ("--auto-header through a pipe", ["--auto-header", "-"]),
@@ -68,4 +70,17 @@ for name, stem, lines in reports:
         plain = plain or wall
         print("mode: %s (%.0f MB), %s: %.2f B per byte, %.3f s = %.1fx plain"
               % (name, size / 1e6, mode, peak / size, wall, wall / plain))
+    if os.access(window, os.X_OK):
+        # The whole process, Qt and the offscreen window included.
+        peak = 0
+        for _ in range(3):
+            pid = os.posix_spawn(window, [window, "--find-headers", report],
+                                 dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                                 file_actions=[(os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+            _, status, usage = os.wait4(pid, 0)
+            if status != 0:
+                sys.exit("failed: %s --find-headers %s" % (window, report))
+            peak = max(peak, usage.ru_maxrss * 1024)
+        print("window: %s (%.0f MB), Open and Find Headers: %.2f B per byte"
+              % (name, size / 1e6, peak / size))
 PY

@@ -1,6 +1,8 @@
 // Times the window's Open, Delete Headers, Undo, Find Headers and Save As on a generated
 // one-million-line report, offscreen, against the same work done by the core alone, and prints
 // both. Usage: window_bench [LINES]
+// With --find-headers REPORT it only opens REPORT and runs Find Headers, so that the process's
+// peak memory (bench/modes.sh reads it) is the window's for that command.
 
 #include "Main.h"
 #include "app/ReportView.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -65,6 +68,19 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--find-headers") {
+        const QTemporaryDir settings;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        Window w;
+        w.show();
+        w.answer = QString::fromLocal8Bit(argv[2]);
+        for (const char* name : {"openAction", "findHeadersAction"}) {
+            w.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+            w.findChild<app::ReportView*>()->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        return 0;
+    }
     const std::size_t lines = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
 
     QTemporaryDir dir;

@@ -230,14 +230,16 @@ TEST(Rpt2htmlLang, TheModernPageAndTheIndexSayTheirLanguage) {
 }
 
 TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
+    enum class Index { HardLink, SymbolicLink, Report }; // what out/index.html is
     struct Case {
         const char* what;
-        bool linked; // out/index.html another name of a.rpt
+        Index index;
         std::vector<std::string> args;
     };
     const std::vector<Case> cases = {
-        {"another name of a report", true, {"-d", "out", "a.rpt", "b.rpt"}},
-        {"the report itself", false, {"-o", "out/p.html", "out/index.html"}},
+        {"another name of a report", Index::HardLink, {"-d", "out", "a.rpt", "b.rpt"}},
+        {"a link to a report", Index::SymbolicLink, {"-d", "out", "a.rpt", "b.rpt"}},
+        {"the report itself", Index::Report, {"-o", "out/p.html", "out/index.html"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,8 +247,10 @@ TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
         std::filesystem::create_directories(dir.file("out"));
         dir.write("a.rpt", "A\r\n");
         dir.write("b.rpt", "B\r\n");
-        if (c.linked) {
+        if (c.index == Index::HardLink) {
             std::filesystem::create_hard_link(dir.file("a.rpt"), dir.file("out/index.html"));
+        } else if (c.index == Index::SymbolicLink) {
+            std::filesystem::create_symlink("../a.rpt", dir.file("out/index.html"));
         } else {
             dir.write("out/index.html", "A\r\n");
         }

@@ -367,6 +367,10 @@ TEST(PageTemplate, APageIsUtf8WhateverTheFrameOrItsPlacesSay) {
     EXPECT_EQ(
         framedPage(frameOf("{{report}}"), LineList(controls, report::Encoding::Windows1252), "t"),
         shown);
+    const std::string modern =
+        framedPage(report::PageTemplate::modern(), LineList("x\r\n"), controls);
+    EXPECT_NE(modern.find("<title>" + shown + "</title>"), std::string::npos);
+    EXPECT_EQ(modern.find_first_of("\x01\x1b\x7f"), std::string::npos);
     const std::string index = report::IndexPage({{"a.html", controls}});
     EXPECT_NE(index.find(">" + shown + "</a>"), std::string::npos) << index;
     EXPECT_EQ(index.find_first_of("\x01\x1b\x7f"), std::string::npos);
