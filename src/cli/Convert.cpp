@@ -6,7 +6,7 @@
 #include "report/Page.h"
 #include "report/Printable.h"
 #include "report/Removal.h"
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
 #include <charconv>
 

@@ -1,10 +1,10 @@
 #include "report/PageFrame.h"
 
 #include "report/Cp1252.h"
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "report/LineText.h"
 #include "report/Scan.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 // The window program: start-up, the one main window, the event loop, and the last
 // error box for anything that escapes a command's own.
 
-#include "Main.h"
 #include "app/ErrorText.h"
+#include "app/MainWindow.h"
 
 #include "report/Printable.h"
-#include "report/Process.h"
+#include "system/Process.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,7 +17,7 @@
 
 namespace {
 
-class TalvoraApplication : public QApplication {
+class Application : public QApplication {
   public:
     using QApplication::QApplication;
 
@@ -44,7 +44,7 @@ class TalvoraApplication : public QApplication {
 
 int main(int argc, char* argv[]) {
     report::prepareProcess();
-    TalvoraApplication application(argc, argv);
+    Application application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));
         QApplication::setApplicationVersion(QStringLiteral(TALVORA_VERSION));
@@ -88,9 +88,10 @@ int main(int argc, char* argv[]) {
         }
         return QApplication::exec();
     } catch (const std::exception& e) {
-        TalvoraApplication::showFailure(e.what());
+        Application::showFailure(e.what());
     } catch (...) {
-        TalvoraApplication::showFailure("Unknown error");
+        Application::showFailure("Unknown error");
     }
-    return 0;
+    // The window never ran its course: a failure, for whatever started it.
+    return 1;
 }

@@ -1,30 +1,26 @@
-// rpt2html: turns race reports into the same HTML pages the window saves.
+#include "cli/Options.h"
 
-#include "cli/Batch.h"
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
 #include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/Paths.h"
-#include "report/Process.h"
 #include "report/Refresh.h"
-#include "report/SafeSave.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
+
+namespace cli {
 
 namespace {
 
@@ -43,40 +39,6 @@ const std::string kOutputGroup = "Output";
 const std::string kRunningGroup = "Running";
 const std::string kWatchGroup = "Live results";
 
-// What the command line gave, before it is checked and turned into Settings: the parser
-// fills this alone, and the settings are made from it in one place (settingsFrom).
-struct Arguments {
-    std::vector<std::string> reports;
-    std::string headerFile;
-    std::string headerLines;
-    std::string page;
-    std::string folder;
-    std::string frame;
-    std::string title;
-    std::string encoding;
-    unsigned jobs = 0;
-    bool index = false;
-    bool autoHeader = false;
-    bool once = false;
-    bool dryRun = false;
-    bool force = false;
-    bool quiet = false;
-    bool verbose = false;
-    // Whether the option was given at all, even empty.
-    const CLI::Option* headerFileOpt = nullptr;
-    const CLI::Option* headerLinesOpt = nullptr;
-    const CLI::Option* pageOpt = nullptr;
-    const CLI::Option* folderOpt = nullptr;
-    const CLI::Option* frameOpt = nullptr;
-    const CLI::Option* titleOpt = nullptr;
-    // Live results.
-    bool watch = false;
-    double poll = 0;
-    unsigned refresh = 0;
-    const CLI::Option* pollOpt = nullptr;
-    const CLI::Option* refreshOpt = nullptr;
-};
-
 void addHeadingOptions(CLI::App& app, Arguments& args) {
     auto* lines =
         app.add_option("--header-lines", args.headerLines,
@@ -84,7 +46,7 @@ void addHeadingOptions(CLI::App& app, Arguments& args) {
                        "editor shows them")
             ->option_text("FIRST-LAST")
             ->check([](const std::string& v) {
-                return cli::parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
+                return parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
             });
     auto* file = app.add_option("--header-file", args.headerFile, "the heading is the text of FILE")
                      ->option_text("FILE");
@@ -175,7 +137,7 @@ void addRunningOptions(CLI::App& app, Arguments& args) {
         ->option_text("N")
         ->group(kRunningGroup)
         ->check([](const std::string& v) {
-            const auto n = cli::parseNumber(v);
+            const auto n = parseNumber(v);
             return !n                    ? v + ": not a number"
                    : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
                                          : std::string();
@@ -231,14 +193,15 @@ void addWatchOptions(CLI::App& app, Arguments& args) {
             ->option_text("SECONDS")
             ->group(kWatchGroup)
             ->check([](const std::string& v) {
-                const auto n = cli::parseNumber(v);
+                const auto n = parseNumber(v);
                 return !n                     ? v + ": not a whole number of seconds"
                        : *n < 1 || *n > 86400 ? v + ": not in range 1 to 86400"
                                               : std::string();
             });
 }
 
-// The parser, its options bound to `args`, and its help.
+} // namespace
+
 void defineCommandLine(CLI::App& app, Arguments& args) {
     app.set_help_flag(); // added again among the running options, where --help lists it
     // Options start with "-" on every system: a report named /races/week12.rpt is a report.
@@ -262,7 +225,7 @@ void defineCommandLine(CLI::App& app, Arguments& args) {
                "Exit status: 0 every page written, 1 any report failed, 2 usage error.");
     const std::string firstLine = std::to_string(report::kFirstCandidateLine + 1);
     const std::string width = std::to_string(report::kInnerCompareWidth);
-    app.formatter(std::make_shared<cli::HelpFormatter>(
+    app.formatter(std::make_shared<HelpFormatter>(
         "Usage: rpt2html [OPTIONS] REPORT...",
         std::map<std::string, std::string>{
             {kHeadingGroup,
@@ -282,7 +245,6 @@ void defineCommandLine(CLI::App& app, Arguments& args) {
         }));
 }
 
-// What is wrong with arguments that each parse, taken together; nothing when all is well.
 std::optional<std::string> usageProblem(const Arguments& args) {
     const bool many = args.reports.size() > 1;
     if (many && !args.page.empty()) {
@@ -312,8 +274,8 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         return "--refresh goes with --frame modern or a frame FILE; the classic page never "
                "changes";
     }
-    if (args.watch && cli::watchUnavailable()) {
-        return cli::watchUnavailable();
+    if (args.watch && watchUnavailable()) {
+        return watchUnavailable();
     }
     if (args.watch &&
         std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
@@ -337,60 +299,14 @@ std::optional<std::string> usageProblem(const Arguments& args) {
     return std::nullopt;
 }
 
-// The folder a season's index goes to: -d's, or the one folder of every page.
-std::optional<std::filesystem::path> indexFolder(const Arguments& args,
-                                                 const std::vector<cli::Planned>& plan) {
-    if (!args.folder.empty()) {
-        return report::pathFromUtf8(args.folder);
-    }
-    std::optional<std::filesystem::path> folder;
-    for (const auto& item : plan) {
-        if (item.job.page == "-") {
-            return std::nullopt;
-        }
-        std::filesystem::path parent = report::pathFromUtf8(item.job.page).parent_path();
-        parent = parent.empty() ? "." : parent.lexically_normal();
-        if (folder && *folder != parent) {
-            return std::nullopt;
-        }
-        folder = parent;
-    }
-    return folder;
-}
-
-// Writes the index of the pages written; prints the error and returns false when it fails.
-bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planned>& plan,
-                const cli::Outcome& outcome, bool force) {
-    std::vector<report::IndexEntry> pages;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (outcome.titles[i]) {
-            pages.push_back({report::utf8Of(report::pathFromUtf8(plan[i].job.page).filename()),
-                             *outcome.titles[i]});
-        }
-    }
-    try {
-        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages), force);
-    } catch (const report::ReportError& e) {
-        const bool exists = e.code() == std::errc::file_exists;
-        std::cerr << "rpt2html: "
-                  << (exists ? report::utf8Of(path) + " already exists; use -f to replace it"
-                             : e.what())
-                  << '\n';
-        return false;
-    }
-    return true;
-}
-
 int usageError(const std::string& message) {
-    cli::say(message);
-    cli::writeErr(std::string(kUsage) + "\n");
+    say(message);
+    writeErr(std::string(kUsage) + "\n");
     return 2;
 }
 
-// The settings the command line asks for: the frame and the heading file are read, the
-// output folder made. Prints the error and returns nothing when one fails.
-std::optional<cli::Settings> settingsFrom(const Arguments& args) {
-    cli::Settings settings;
+std::optional<Settings> settingsFrom(const Arguments& args) {
+    Settings settings;
     settings.autoHeader = args.autoHeader;
     settings.once = args.once;
     settings.dryRun = args.dryRun;
@@ -404,7 +320,7 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
         settings.title = args.title;
     }
     if (args.headerLinesOpt->count() > 0) {
-        settings.headerLines = cli::parseRange(args.headerLines);
+        settings.headerLines = parseRange(args.headerLines);
     }
     try {
         if (args.frame == "modern") {
@@ -413,7 +329,7 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
-        cli::say(e.what());
+        say(e.what());
         return std::nullopt;
     }
     if (args.refresh > 0) {
@@ -425,14 +341,14 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
             report::LineList heading;
             const report::Loaded loaded = heading.loadFromFile(args.headerFile);
             if (loaded.nul && !settings.quiet) {
-                cli::say("warning: heading file: " +
-                         report::nulCutMessage(args.headerFile, *loaded.nul));
+                say("warning: heading file: " +
+                    report::nulCutMessage(args.headerFile, *loaded.nul));
             }
             const report::Encoding read = heading.encoding();
-            settings.headerFile = cli::Settings::Text{heading.takeText(), read};
+            settings.headerFile = Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
         } catch (const report::ReportError& e) {
-            cli::say(std::string("heading file: ") + e.what());
+            say(std::string("heading file: ") + e.what());
             return std::nullopt;
         }
     }
@@ -440,103 +356,11 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
         std::error_code ec;
         std::filesystem::create_directories(report::pathFromUtf8(args.folder), ec);
         if (ec) {
-            cli::say("Cannot create folder " + args.folder + ": " + ec.message());
+            say("Cannot create folder " + args.folder + ": " + ec.message());
             return std::nullopt;
         }
     }
     return settings;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// Settings every process of ours needs before it opens a file.
-void prepareProcess() {
-    report::prepareProcess();
-    // Each thread converts report after report.
-    report::keepFreedMemory();
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    prepareProcess();
-    // CLI11 takes them as main's argv.
-    std::vector<std::string> arguments = report::commandLineArguments(argc, argv);
-    std::vector<char*> argvUtf8;
-    for (std::string& a : arguments) {
-        argvUtf8.push_back(a.data());
-    }
-    argvUtf8.push_back(nullptr);
-
-    CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the page headings that "
-                 "later pages repeat. Each page goes beside its report under the report's name "
-                 "with the extension .html (week12.rpt gives week12.html), or into DIR with -d.",
-                 "rpt2html"};
-    Arguments args;
-    defineCommandLine(app, args);
-    try {
-        app.parse(static_cast<int>(arguments.size()), argvUtf8.data());
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::CallForVersion& e) {
-        std::cout << e.what() << '\n';
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        return usageError(e.what());
-    }
-    args.reports = report::expandWildcards(args.reports);
-    if (const auto problem = usageProblem(args)) {
-        return usageError(*problem);
-    }
-    const std::optional<cli::Settings> prepared = settingsFrom(args);
-    if (!prepared) {
-        return 1;
-    }
-    const cli::Settings& settings = *prepared;
-
-    if (args.watch) {
-        cli::Console console(false, 0);
-        return cli::watch({args.reports, args.page,
-                           args.folder.empty() ? std::nullopt : std::optional(args.folder),
-                           args.poll},
-                          settings, console);
-    }
-    const auto plan = cli::planPages(
-        args.reports, args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
-    std::optional<std::filesystem::path> index;
-    if (args.index) {
-        index = indexFolder(args, plan);
-        if (!index) {
-            return usageError("--index needs -d DIR, or pages that all go to one folder");
-        }
-        *index /= "index.html";
-        for (const auto& item : plan) {
-            if (report::pathFromUtf8(item.job.page).lexically_normal() ==
-                index->lexically_normal()) {
-                return usageError("--index would replace the page of " + item.job.report);
-            }
-        }
-    }
-    cli::Console console(!settings.quiet, plan.size());
-    // A dry run prints each report's lines in the order the reports were given.
-    const unsigned threads = settings.dryRun ? 1
-                             : args.jobs > 0 ? static_cast<unsigned>(args.jobs)
-                                             : report::usableProcessors();
-    const cli::Outcome outcome = cli::convertAll(plan, settings, threads, console);
-    if (args.reports.size() > 1 && !settings.quiet) {
-        cli::writeErr("rpt2html: " +
-                      (settings.dryRun
-                           ? plural(outcome.written, "report", "reports") + " checked, " +
-                                 std::to_string(outcome.failed) + " failed; no page written"
-                           : plural(outcome.written, "page", "pages") + " written, " +
-                                 std::to_string(outcome.failed) + " failed") +
-                      "\n");
-    }
-    if (index && !settings.dryRun && !writeIndex(*index, plan, outcome, settings.force)) {
-        return 1;
-    }
-    return outcome.failed > 0 ? 1 : 0;
-}
+} // namespace cli

@@ -13,9 +13,11 @@ namespace report {
 // little left to do. Throws EWriteError naming `name`.
 class BlockWriter {
   public:
-    BlockWriter(int fd, const std::string& name, bool writeBack = false);
+    BlockWriter(int fd, std::string name, bool writeBack = false);
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
+    // Gives the buffer back to the thread for its next page; what is not flushed is lost.
+    ~BlockWriter();
 
     void put(std::string_view bytes);
     // Writes what is gathered; call it before the descriptor is flushed or closed.
@@ -25,11 +27,11 @@ class BlockWriter {
     void send(std::string_view bytes);
 
     int fd_;
-    const std::string& name_;
+    std::string name_;
     bool writeBack_;
     std::uint64_t written_ = 0;
     std::uint64_t handedOver_ = 0; // bytes already handed to the disk
-    std::string& buffer_;
+    std::string buffer_;
     std::size_t used_ = 0;
 };
 
