@@ -11,6 +11,14 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"
 
+# The heading finder on the real reports kept beside the project, each against a person's
+# reading of it (CI has them at ../shared).
+if [ -x ../shared/tools/finder-score ] && [ -d ../shared/reports ]; then
+    ../shared/tools/finder-score "$(find build/asan -name rpt2html -type f -perm -u+x | head -n 1)"
+else
+    echo "test.sh: ../shared/reports is missing: the finder's score on real reports is skipped"
+fi
+
 # The Debian package, unpacked into a temporary folder and checked.
 tests/packaging/deb.sh
 

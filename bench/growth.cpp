@@ -59,7 +59,15 @@ void findHeadingFigures() {
     std::string pages;
     std::string twice;
     std::string counting;
+    std::string chars;
+    std::string shortPages;
     for (std::size_t i = 0; i < kLines; ++i) {
+        // One character a line: the report's opening printed again on every line, the
+        // run alike never ending.
+        chars += "a\r\n";
+        // Pages of 4 lines, each with its counting page number: the most pages to compare.
+        shortPages += i % 4 == 0 ? "Page " + std::to_string(i / 4 + 1) + "\r\n"
+                                 : "row " + std::to_string(i) + "\r\n";
         // Every line a page number that counts, and every one 40 lines on with the same
         // shape: a page-number check for every line.
         counting += "Page " + std::to_string(i % 40 == 0 ? i / 40 : i) + " of results\r\n";
@@ -80,6 +88,8 @@ void findHeadingFigures() {
         {"every line furniture", std::move(pages)},
         {"a section printed twice", std::move(twice)},
         {"every line a counting page number", std::move(counting)},
+        {"one character a line", std::move(chars)},
+        {"a numbered page every 4 lines", std::move(shortPages)},
     };
     for (const auto& r : reports) {
         const double ms = bestOfFive(report::LineList(r.text), [](report::LineList& rep) {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -73,6 +74,8 @@ int main(int argc, char* argv[]) {
     std::printf("report: %zu lines, %.1f MB, heading every %zu lines\n", lines,
                 static_cast<double>(bytes.size()) / 1e6, kPage);
 
+    // The window remembers nothing of the benchmark in the user's settings.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     Window w;
     w.show();
     QApplication::processEvents();

@@ -10,9 +10,12 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -s "-screen 0 1000x680x24" "$0" "$@"
 fi
 program=${1:-build/release/src/talvora2html}
+# The window as it first starts, whatever this user's window remembers.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
 "$program" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
 sleep 3
 win=$(xdotool search --name "Create HTML for the Talvora report." | head -1)
 eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -49,9 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string message = e.what();
         FUZZ_CHECK(message.starts_with("f.html:"));
         const std::size_t line = std::stoul(message.substr(7));
-        FUZZ_CHECK(line >= 1 &&
-                   line <=
-                       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        // Lines end at CR LF, LF or CR alone.
+        std::size_t lines = 1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            lines += text[i] == '\n' ||
+                     (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+        }
+        FUZZ_CHECK(line >= 1 && line <= lines);
         return 0;
     }
     const std::string plain = withPlacesEmpty(text);

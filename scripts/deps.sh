@@ -20,12 +20,17 @@ install_missing() {
 
 # Each list holds what the scripts that install it use, and nothing more.
 
-# Building both programs; the release build (run.sh) has the benchmarks too.
-BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev)
+# Building both programs; the release build (run.sh) has the benchmarks too. rpt2html
+# publishes with libcurl (FTP, FTPS) and libssh (SFTP with the server's atomic rename).
+BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev
+    libcurl4-openssl-dev libssh-dev)
 
-# The test suites: GoogleTest, Python for the browser checks, and Qt's platform side,
-# through which the window's tests switch accessibility on.
-TEST_PACKAGES=(libgtest-dev python3 qt6-base-private-dev)
+# The test suites: GoogleTest, Python for the browser checks, an HTML parser that follows
+# the standard to hold the frame reader to, and Qt's platform side, through which the
+# window's tests switch accessibility on. The publishing tests start their own servers on
+# 127.0.0.1: OpenSSH's sshd (and ssh-keygen for its keys) and an FTP server.
+TEST_PACKAGES=(libgtest-dev python3 python3-html5lib qt6-base-private-dev openssh-server
+    openssh-client python3-pyftpdlib)
 
 # Checking the desktop files (which configuring with tests asks for), building the Debian
 # package and checking it with lintian.
@@ -40,9 +45,11 @@ SCREENSHOT_PACKAGES=(xvfb xauth xdotool imagemagick)
 # The fuzz targets: only the core is built, with clang and its sanitizer runtimes.
 FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-14-dev)
 
-# The modern page checked as a reader gets it: an HTML checker, and a real browser,
-# headless.
+# The modern page checked as a reader gets it: an HTML checker, a real browser, headless,
+# and npm, which fetches the accessibility engine the browser runs (a Node.js that brings
+# its own npm will do).
 BROWSER_PACKAGES=(chromium tidy)
+command -v npm >/dev/null 2>&1 || BROWSER_PACKAGES+=(npm)
 
 # rpt2html for Windows: cross-compiled with MinGW-w64 (its POSIX threads variant) and tested
 # under Wine; GoogleTest is built for it from the sources libgtest-dev ships, CLI11's

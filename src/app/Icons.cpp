@@ -98,6 +98,32 @@ void paintUndo(QPainter& p) {
     p.drawPath(head);
 }
 
+// A page before a globe: the page as the web shows it.
+void paintShowPage(QPainter& p) {
+    drawPage(p, QRectF(1.5, 1.5, 10, 13), QColor(120, 120, 120));
+    p.setPen(QPen(QColor(20, 70, 140), 1));
+    p.setBrush(QColor(90, 160, 230));
+    p.drawEllipse(QPointF(11, 10.5), 4.5, 4.5);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(11, 10.5), 2, 4.5);
+    p.drawLine(QPointF(6.5, 10.5), QPointF(15.5, 10.5));
+}
+
+// A question mark in a blue disc.
+void paintHelp(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 90, 160));
+    p.drawEllipse(QPointF(8, 8), 7, 7);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath mark;
+    mark.moveTo(5.5, 6);
+    mark.cubicTo(5.5, 2.5, 10.5, 2.5, 10.5, 6);
+    mark.cubicTo(10.5, 8, 8, 8, 8, 10);
+    p.drawPath(mark);
+    p.drawPoint(QPointF(8, 12.5));
+}
+
 } // namespace
 
 QIcon menuIcon(Picture picture) {
@@ -126,6 +152,12 @@ QIcon menuIcon(Picture picture) {
         break;
     case Picture::Undo:
         paintUndo(p);
+        break;
+    case Picture::ShowPage:
+        paintShowPage(p);
+        break;
+    case Picture::Help:
+        paintHelp(p);
         break;
     }
     return QIcon(pixmap);

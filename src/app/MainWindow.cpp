@@ -4,6 +4,7 @@
 #include "app/CommandBar.h"
 #include "app/ErrorText.h"
 #include "app/Focus.h"
+#include "app/Help.h"
 #include "app/Icons.h"
 #include "app/MenuBarStyle.h"
 #include "app/PathText.h"
@@ -23,7 +24,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCompleter>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -31,19 +36,27 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 const char* const MainWindow::kApplicationTitle = "Talvora rpt files to HTML";
+const char* const MainWindow::kSettingsName = "talvora2html";
 
 QString MainWindow::phonePageFilter() {
     return tr("HTML page for phones (*.html)");
@@ -60,35 +73,30 @@ constexpr const char* kHeaderIntro[] = {
     QT_TRANSLATE_NOOP("MainWindow", "A multiple page race report is example of when you may wish"),
     QT_TRANSLATE_NOOP("MainWindow", "to show only the 1st heading in the webpage (HTML)."),
     "",
-    QT_TRANSLATE_NOOP(
-        "MainWindow",
-        "This program is freeware: you may use it, copy it and give it away at no charge."),
+    app::kFreeware,
     "",
     "",
-    QT_TRANSLATE_NOOP(
-        "MainWindow",
-        "THIS PROGRAM IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR"),
-    QT_TRANSLATE_NOOP(
-        "MainWindow",
-        "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY AND"),
-    QT_TRANSLATE_NOOP(
-        "MainWindow",
-        "FITNESS FOR A PARTICULAR PURPOSE. THE WHOLE RISK AS TO THE QUALITY OF THE PAGES"),
-    QT_TRANSLATE_NOOP(
-        "MainWindow",
-        "IT WRITES IS WITH YOU. IN NO EVENT SHALL THE AUTHORS BE LIABLE FOR ANY CLAIM,"),
-    QT_TRANSLATE_NOOP("MainWindow",
-                      "DAMAGES OR OTHER LIABILITY ARISING FROM, OUT OF OR IN CONNECTION WITH THE"),
-    QT_TRANSLATE_NOOP("MainWindow",
-                      "PROGRAM OR THE USE OF IT. CHECK EVERY PAGE BEFORE YOU PUBLISH IT."),
+    app::kDisclaimer[0],
+    app::kDisclaimer[1],
+    app::kDisclaimer[2],
+    app::kDisclaimer[3],
+    app::kDisclaimer[4],
+    app::kDisclaimer[5],
 };
 
-// The report view's first text: how to use the window. Its misspellings are the
-// program's own, kept as every user has known them.
+// The report view's first text: how to use the window, Find Headers first, then the
+// marking by hand. Its misspellings are the program's own, kept as every user has known
+// them.
 constexpr const char* kReportIntro[] = {
     QT_TRANSLATE_NOOP("MainWindow", "Open a file and it will appear in this window."),
     "",
-    QT_TRANSLATE_NOOP("MainWindow", "If this report has headers you would like to delete;"),
+    QT_TRANSLATE_NOOP("MainWindow", "If this report prints its headings on every page;"),
+    QT_TRANSLATE_NOOP("MainWindow", "  - Click (Find Headers): the headings of every page after "
+                                    "the first are deleted."),
+    QT_TRANSLATE_NOOP("MainWindow",
+                      "  - Check the report (Undo puts them back), then Save the file."),
+    "",
+    QT_TRANSLATE_NOOP("MainWindow", "If Find Headers finds none, or to delete other headers;"),
     QT_TRANSLATE_NOOP("MainWindow",
                       "  - In this windows scrool to the Desired headings not on page 1."),
     QT_TRANSLATE_NOOP(
@@ -109,6 +117,35 @@ constexpr const char* kReportIntro[] = {
     QT_TRANSLATE_NOOP("MainWindow", "  - Immediately Save the file."),
     "",
 };
+
+// Whether a report shows no sign of a second page: no form feed, and none of its first
+// three lines that are not blank (its title) printed again further down. Asked only when
+// the finder found no heading, to tell a one-page report from one to mark by hand.
+bool printsOnePage(const report::LineList& report) {
+    if (report.text().find('\f') != std::string::npos) {
+        return false;
+    }
+    auto trimmed = [](std::string_view line) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        return first == std::string_view::npos
+                   ? std::string_view()
+                   : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    };
+    std::vector<std::string_view> title;
+    std::size_t i = 0;
+    for (; i < report.count() && title.size() < 3; ++i) {
+        if (const std::string_view line = trimmed(report.fullLine(i)); !line.empty()) {
+            title.push_back(line);
+        }
+    }
+    for (; i < report.count(); ++i) {
+        const std::string_view line = trimmed(report.fullLine(i));
+        if (!line.empty() && std::find(title.begin(), title.end(), line) != title.end()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The lines, translated, each with its break, as line-list bytes.
 template <std::size_t N> std::string linesText(const char* const (&lines)[N]) {
@@ -163,12 +200,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     // The client area below the menu bar is 720 x 484, the status line its last 19.
     const int statusHeight = std::max(19, statusBar()->sizeHint().height());
-    resize(720, menuBar()->sizeHint().height() + 465 + statusHeight);
+    // Wide enough for every command on the bar, else as designed. The bar places only
+    // the commands that fit its width, so it is measured laid out wide enough for all.
+    QMenuBar* bar = menuBar();
+    bar->resize(4000, bar->sizeHint().height());
+    const QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
+    const int barWidth = bar->actionGeometry(bar->actions().constLast()).right() + 1 +
+                         (corner ? corner->sizeHint().width() : 0) + 8;
+    resize(std::max(720, barWidth), bar->sizeHint().height() + 465 + statusHeight);
     if (const QScreen* desktop = screen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(desktop->availableGeometry().center());
         move(frame.topLeft());
     }
+    readSettings();
+    updateCommands();
 }
 
 MainWindow::~MainWindow() {
@@ -277,6 +323,22 @@ void MainWindow::createActions() {
                standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     undoAct_->setEnabled(false);
     connect(undoAct_, &QAction::triggered, this, &MainWindow::undo);
+
+    showPageAct_ = action(tr("&Show Page"), app::Picture::ShowPage,
+                          tr("Show the page last saved in the web browser"), "showPageAction");
+    connect(showPageAct_, &QAction::triggered, this, &MainWindow::showPage);
+
+    helpAct_ = new QAction(QIcon::fromTheme(QStringLiteral("help-contents")),
+                           tr("Talvora to HTML &Help"), this);
+    helpAct_->setObjectName(QStringLiteral("helpAction"));
+    helpAct_->setShortcuts(standardKeys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
+    connect(helpAct_, &QAction::triggered, this, &MainWindow::showHelp);
+    // The key works wherever the keyboard is in the window, not only from the menu.
+    addAction(helpAct_);
+
+    aboutAct_ = new QAction(windowIcon(), tr("&About Talvora to HTML"), this);
+    aboutAct_->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAct_, &QAction::triggered, this, &MainWindow::about);
 }
 
 void MainWindow::createCommandBar() {
@@ -286,7 +348,22 @@ void MainWindow::createCommandBar() {
     style->setParent(bar);
     bar->setStyle(style);
     bar->addActions({openAct_, saveAsAct_, exitAct_, markHeadersAct_, deleteHeadersAct_,
-                     findHeadersAct_, undoAct_});
+                     findHeadersAct_, undoAct_, showPageAct_});
+    // Help sits apart at the bar's end, as on a desktop, and leaves the commands as they
+    // are.
+    auto* helpButton = new QToolButton(bar);
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    helpButton->setText(tr("Help"));
+    helpButton->setToolTip(tr("Help and About"));
+    helpButton->setIcon(app::menuIcon(app::Picture::Help));
+    helpButton->setAutoRaise(true);
+    helpButton->setPopupMode(QToolButton::InstantPopup);
+    // Tab stays between the two areas; F1 is the key to the help.
+    helpButton->setFocusPolicy(Qt::NoFocus);
+    auto* helpMenu = new QMenu(helpButton);
+    helpMenu->addActions({helpAct_, aboutAct_});
+    helpButton->setMenu(helpMenu);
+    bar->setCornerWidget(helpButton, Qt::TopRightCorner);
     setMenuBar(bar);
     // F10 reaches the commands, as on a desktop.
     auto* toBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -337,10 +414,23 @@ std::string MainWindow::headerText() const {
 
 void MainWindow::setStatus(const QString& path, const QString& hint) {
     panels_->setTexts(path, hint);
-    // A screen reader names the window by the file in hand; the caption stays as it is.
-    const QString file = QFileInfo(path).fileName();
-    setAccessibleName(file.isEmpty() ? windowTitle()
-                                     : file + QStringLiteral(" - ") + windowTitle());
+}
+
+bool MainWindow::canSave() const {
+    // A page is never made from nothing: not before the first Open, not a second time
+    // after a save, not from a report without a character.
+    return inHand_ && report_.text().find_first_not_of(" \t\r\n\f") != std::string::npos;
+}
+
+void MainWindow::updateCommands() {
+    saveAsAct_->setEnabled(canSave());
+    undoAct_->setEnabled(!removals_.empty());
+    showPageAct_->setEnabled(!lastPage_.isEmpty());
+    // The title names the report in hand, as an editor's names its file; a screen reader
+    // names the window by it too.
+    const QString caption = tr("Create HTML for the Talvora report.");
+    setWindowTitle(inHand_ ? QFileInfo(reportFileName_).fileName() + QStringLiteral(" - ") + caption
+                           : caption);
 }
 
 void MainWindow::showReport() {
@@ -392,6 +482,14 @@ void MainWindow::loadReport(const QString& path) {
     forgetRemovals();
     showReport();
     reportFileName_ = path;
+    inHand_ = true;
+    recentReports_.removeAll(path);
+    recentReports_.prepend(path);
+    while (recentReports_.size() > 10) {
+        recentReports_.removeLast();
+    }
+    updateCommands();
+    writeSettings();
     setStatus(path, tr("Mark headers or Save As"));
     if (how.nul) {
         showInformation(app::errorBoxText(report::nulCutMessage(app::toPath(path), *how.nul)));
@@ -445,11 +543,11 @@ void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
         const report::LineList header(headerText(), report_.encoding());
-        report::Removed taken =
-            report::RemoveKeeping(report_, report::FindCopies(report_, header, report::Runs::Once));
+        const report::Removal copies = report::FindCopies(report_, header, report::Runs::Once);
+        report::Removed taken = report::RemoveKeeping(report_, copies);
         const std::size_t h = header.count();
         const bool any = !taken.pieces.empty();
-        removed(std::move(taken));
+        removed(std::move(taken), false, copies.copies());
         // A heading found nowhere must not read as done: page 1 often prints its own a
         // little differently, and the user marks a later page's instead.
         setStatus(reportFileName_,
@@ -466,7 +564,10 @@ void MainWindow::findHeaders() {
         // page.
         const std::optional<report::PageHeading> found = report::FindHeading(report_);
         if (!found) {
-            setStatus(reportFileName_, tr("No page heading found - mark the headers by hand"));
+            setStatus(reportFileName_,
+                      printsOnePage(report_)
+                          ? tr("Only one page: no later headings to delete - Save As")
+                          : tr("No page heading found - mark the headers by hand"));
             return;
         }
         const std::size_t page2 = found->copies.front();
@@ -483,9 +584,12 @@ void MainWindow::findHeaders() {
         }
         setHeaderText(block);
         found_ = FoundHeading{headerText(), std::move(heading), found->firstPage};
-        removed(std::move(taken));
-        setStatus(reportFileName_, tr("Deleted the headings of %1 later pages - Save As, or Undo")
-                                       .arg(found->copies.size()));
+        const std::size_t pages = found->copies.size();
+        removed(std::move(taken), true, pages);
+        setStatus(reportFileName_,
+                  pages == 1
+                      ? tr("Deleted the headings of 1 later page - Save As, or Undo")
+                      : tr("Deleted the headings of %1 later pages - Save As, or Undo").arg(pages));
     });
 }
 
@@ -495,37 +599,73 @@ void MainWindow::undo() {
             return;
         }
         const app::BusyCursor busy;
-        report::PutBack(report_, removals_.back());
+        const Step step = std::move(removals_.back());
         removals_.pop_back();
-        undoAct_->setEnabled(!removals_.empty());
+        report::PutBack(report_, step.taken);
+        if (step.found) {
+            // The headings found are back: the page is no longer the one Find Headers made.
+            found_.reset();
+        }
+        updateCommands();
         reportView_->linesChanged();
+        const std::size_t n = step.copies;
+        setStatus(reportFileName_,
+                  step.found
+                      ? (n == 1 ? tr("Put back the headings of 1 page - Find Headers, Mark "
+                                     "Headers or Save As")
+                                : tr("Put back the headings of %1 pages - Find Headers, Mark "
+                                     "Headers or Save As")
+                                      .arg(n))
+                      : (n == 1 ? tr("Put back 1 copy of the marked headers - Delete Headers, "
+                                     "Mark Headers or Save As")
+                                : tr("Put back %1 copies of the marked headers - Delete "
+                                     "Headers, Mark Headers or Save As")
+                                      .arg(n)));
     });
 }
 
-void MainWindow::removed(report::Removed taken) {
+void MainWindow::removed(report::Removed taken, bool found, std::size_t copies) {
     if (taken.pieces.empty()) {
         return;
     }
     // The reader is told what went, and the caret moves to the line after the first copy.
     reportView_->linesRemoved(taken);
-    removals_.push_back(std::move(taken));
-    undoAct_->setEnabled(true);
+    removals_.push_back(Step{std::move(taken), found, copies});
+    updateCommands();
 }
 
 void MainWindow::forgetRemovals() {
     removals_.clear();
     found_.reset();
-    undoAct_->setEnabled(false);
+    updateCommands();
 }
 
 void MainWindow::saveAs() {
-    run([this] {
-        // Proposed: the report's name with "html" for its extension, in its folder.
-        if (reportFileName_.contains(u'/')) {
-            saveDialog_->setDirectory(QFileInfo(reportFileName_).absolutePath());
+    savePage();
+}
+
+bool MainWindow::savePage() {
+    bool saved = false;
+    run([this, &saved] {
+        if (!canSave()) {
+            // Reached with the command off (a key held over from before, a script): no
+            // page is made from nothing.
+            setStatus(statusText(0), tr("Nothing to save - Open a Talvora report file"));
+            return;
         }
+        // Proposed: the report's name with "html" for its extension, in the folder pages
+        // went to last, else in the report's own.
         const std::string input = app::toPath(reportFileName_);
-        saveDialog_->selectFile(app::fromPath(report::DefaultPageName(input)));
+        const QString proposed = app::fromPath(report::DefaultPageName(input));
+        if (QFileInfo(pageFolder_).isDir()) {
+            saveDialog_->setDirectory(pageFolder_);
+            saveDialog_->selectFile(QDir(pageFolder_).filePath(QFileInfo(proposed).fileName()));
+        } else {
+            if (reportFileName_.contains(u'/')) {
+                saveDialog_->setDirectory(QFileInfo(reportFileName_).absolutePath());
+            }
+            saveDialog_->selectFile(proposed);
+        }
         const std::optional<QString> chosen = execFileDialog(*saveDialog_);
         if (!chosen) {
             return;
@@ -555,12 +695,159 @@ void MainWindow::saveAs() {
         report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
             report::WritePage(report_, page, out);
         });
-        setStatus(*chosen, tr("HTML saved - Open a new file or Exit."));
+        lastPage_ = *chosen;
+        pageFolder_ = QFileInfo(*chosen).absolutePath();
+        inHand_ = false;
         report_.clear();
         forgetRemovals();
         showReport();
         headerArea_->clear();
+        writeSettings();
+        setStatus(*chosen, tr("HTML saved - Show Page to view it, Open a new file or Exit."));
+        saved = true;
     });
+    return saved;
+}
+
+void MainWindow::showPage() {
+    run([this] {
+        if (lastPage_.isEmpty()) {
+            return;
+        }
+        if (!QFileInfo(lastPage_).isFile()) {
+            const std::string page = app::toPath(lastPage_);
+            throw report::ReportError("Cannot open file " + page, page,
+                                      std::make_error_code(std::errc::no_such_file_or_directory));
+        }
+        if (!showInBrowser(QUrl::fromLocalFile(lastPage_))) {
+            const std::string page = app::toPath(lastPage_);
+            throw report::ReportError("No web browser could show the page " + page, page);
+        }
+    });
+}
+
+bool MainWindow::showInBrowser(const QUrl& page) {
+    return QDesktopServices::openUrl(page);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    writeSettings();
+    event->accept();
+}
+
+bool MainWindow::mayClose() {
+    if (removals_.empty()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
+                    tr("Save the page before closing?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("closePrompt"));
+    box.setInformativeText(tr("The headings deleted from %1 are in no page yet.")
+                               .arg(QFileInfo(reportFileName_).fileName()));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return savePage();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::showHelp() {
+    if (!help_) {
+        help_ = app::helpDialog(this);
+        connect(help_->findChild<QAbstractButton*>(QStringLiteral("aboutButton")),
+                &QAbstractButton::clicked, this, &MainWindow::about);
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void MainWindow::about() {
+    QMessageBox box(QMessageBox::NoIcon, tr("About Talvora to HTML"), app::aboutText(),
+                    QMessageBox::Ok,
+                    QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setIconPixmap(windowIcon().pixmap(64, 64));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+QSettings MainWindow::settings() {
+    // A file of its own on every system, so that a broken one can be told and ignored.
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kSettingsName),
+                     QString::fromLatin1(kSettingsName));
+}
+
+namespace {
+
+// The folders of the reports, each once, in their order: the Open dialog's history.
+QStringList foldersOf(const QStringList& files) {
+    QStringList folders;
+    for (const QString& file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!folders.contains(folder) && QFileInfo(folder).isDir()) {
+            folders << folder;
+        }
+    }
+    return folders;
+}
+
+} // namespace
+
+void MainWindow::readSettings() {
+    const QSettings kept = settings();
+    // A file that cannot be read as settings is left alone: the window starts as new.
+    if (kept.status() != QSettings::NoError) {
+        return;
+    }
+    // Each value is taken only when it is of its kind; anything else keeps the default.
+    restoreGeometry(kept.value(QStringLiteral("window/geometry")).toByteArray());
+    const QString openFolder = kept.value(QStringLiteral("open/folder")).toString();
+    if (!openFolder.isEmpty() && QFileInfo(openFolder).isDir()) {
+        openDialog_->setDirectory(openFolder);
+    }
+    for (const QString& file : kept.value(QStringLiteral("open/recent")).toStringList()) {
+        if (!file.isEmpty() && recentReports_.size() < 10) {
+            recentReports_ << file;
+        }
+    }
+    openDialog_->setHistory(foldersOf(recentReports_));
+    const QString pageFolder = kept.value(QStringLiteral("saveAs/folder")).toString();
+    if (!pageFolder.isEmpty() && QFileInfo(pageFolder).isDir()) {
+        pageFolder_ = pageFolder;
+    }
+    const QString fileType = kept.value(QStringLiteral("saveAs/fileType")).toString();
+    if (saveDialog_->nameFilters().contains(fileType)) {
+        saveDialog_->selectNameFilter(fileType);
+    }
+}
+
+void MainWindow::writeSettings() const {
+    QSettings kept = settings();
+    if (kept.status() != QSettings::NoError) {
+        return;
+    }
+    kept.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    if (!recentReports_.isEmpty()) {
+        kept.setValue(QStringLiteral("open/folder"),
+                      QFileInfo(recentReports_.constFirst()).absolutePath());
+    }
+    kept.setValue(QStringLiteral("open/recent"), recentReports_);
+    openDialog_->setHistory(foldersOf(recentReports_));
+    if (!pageFolder_.isEmpty()) {
+        kept.setValue(QStringLiteral("saveAs/folder"), pageFolder_);
+    }
+    kept.setValue(QStringLiteral("saveAs/fileType"), saveDialog_->selectedNameFilter());
 }
 
 std::optional<QString> MainWindow::execFileDialog(QFileDialog& dialog) {

@@ -5,6 +5,7 @@
 #include "report/Removal.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <cstddef>
@@ -14,10 +15,14 @@
 #include <vector>
 
 class QAction;
+class QCloseEvent;
+class QDialog;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
 class QPlainTextEdit;
+class QSettings;
+class QUrl;
 namespace app {
 class ReportView;
 class StatusPanels;
@@ -48,6 +53,9 @@ class MainWindow : public QMainWindow {
     void setTextCapacity(std::size_t bytes) { textCapacity_ = bytes; }
 
     static const char* const kApplicationTitle;
+    // Where the window keeps what it remembers between runs: the program's own name,
+    // as its settings file's and folder's name.
+    static const char* const kSettingsName;
     // Save As writes the modern page when this file type is chosen, else the classic.
     static QString phonePageFilter();
 
@@ -58,6 +66,11 @@ class MainWindow : public QMainWindow {
     virtual std::optional<QString> execFileDialog(QFileDialog& dialog);
     virtual void showError(const QString& text);
     virtual void showInformation(const QString& text);
+    // Shows a page in the desktop's web browser; false when none could be started.
+    virtual bool showInBrowser(const QUrl& page);
+
+    // With removals not yet in any page, asks whether to save the page first.
+    void closeEvent(QCloseEvent* event) override;
 
     // A local file dropped onto the window is opened as Open opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -70,6 +83,9 @@ class MainWindow : public QMainWindow {
     void deleteHeaders();
     void findHeaders();
     void undo();
+    void showPage();
+    void showHelp();
+    void about();
 
   private:
     void createAreas();
@@ -78,6 +94,16 @@ class MainWindow : public QMainWindow {
     void createStatusBar();
     void createDialogs();
     void setStatus(const QString& path, const QString& hint);
+    // The commands that need something in hand follow what the window holds; the title
+    // names the report in hand.
+    void updateCommands();
+    // A report is in hand from its Open to its Save As, and Save As needs its text.
+    bool canSave() const;
+    // Save As's work; false when cancelled, refused or failed (the error shown).
+    bool savePage();
+    void readSettings();
+    void writeSettings() const;
+    static QSettings settings();
     // Empties a dialog's file name, so that it proposes none.
     static void clearFileName(QFileDialog& dialog);
     // Open's work once a file is chosen; throws when the file cannot be loaded.
@@ -89,9 +115,12 @@ class MainWindow : public QMainWindow {
     // loop.
     void run(const std::function<void()>& command);
     // After a removal: the view follows, and a removal that took anything can be undone.
-    void removed(report::Removed taken);
+    void removed(report::Removed taken, bool found, std::size_t copies);
     // Open and Save As start afresh: nothing to undo.
     void forgetRemovals();
+    // Whether closing would lose removals that no page holds yet; asks the user and
+    // saves when told to. False: stay open.
+    bool mayClose();
 
     QAction* openAct_ = nullptr;
     QAction* saveAsAct_ = nullptr;
@@ -100,19 +129,37 @@ class MainWindow : public QMainWindow {
     QAction* deleteHeadersAct_ = nullptr;
     QAction* findHeadersAct_ = nullptr;
     QAction* undoAct_ = nullptr;
+    QAction* showPageAct_ = nullptr;
+    QAction* helpAct_ = nullptr;
+    QAction* aboutAct_ = nullptr;
 
     QPlainTextEdit* headerArea_ = nullptr;
     app::ReportView* reportView_ = nullptr;
     app::StatusPanels* panels_ = nullptr;
     QFileDialog* openDialog_ = nullptr;
     QFileDialog* saveDialog_ = nullptr;
+    QPointer<QDialog> help_;
 
     // The report's bytes, which the report view draws from: commands work on them in
     // place and the view only repaints.
     report::LineList report_;
     QString reportFileName_;
-    // What each removal since Open took, the last at the back: Undo puts it back.
-    std::vector<report::Removed> removals_;
+    // Whether report_ is a report opened and not saved since; before the first Open it
+    // holds the instructions, after a save nothing.
+    bool inHand_ = false;
+    // The page last saved, for Show Page; the folder pages were last saved in.
+    QString lastPage_;
+    QString pageFolder_;
+    // The reports last opened, the latest first.
+    QStringList recentReports_;
+    // What each removal since Open took, the last at the back: Undo puts it back and
+    // says what it put back.
+    struct Step {
+        report::Removed taken;
+        bool found = false; // by Find Headers, else by Delete Headers
+        std::size_t copies = 0;
+    };
+    std::vector<Step> removals_;
     // What Find Headers put in the header area, and the heading found with it, which
     // makes the page as rpt2html --auto-header makes it.
     struct FoundHeading {

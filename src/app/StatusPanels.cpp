@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -37,15 +39,27 @@ void HintPanel::announce(const QString& hint) {
     QAccessible::updateAccessibility(&shown);
 }
 
+void PathPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(indent(), 0, -indent(), 0);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
+    style()->drawItemText(&painter, room, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                          shown, foregroundRole());
+}
+
 StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
     static const bool installed = [] {
         QAccessible::installFactory(hintFactory);
         return true;
     }();
     Q_UNUSED(installed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         QLabel*& panel = panels_[i];
-        panel = i == 1 ? new HintPanel(this) : new QLabel(this);
+        panel = i == 1 ? static_cast<QLabel*>(new HintPanel(this)) : new PathPanel(this);
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(2);
@@ -54,11 +68,41 @@ StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
 
 void StatusPanels::setTexts(const QString& path, const QString& hint) {
     panels_[0]->setText(path);
+    panels_[0]->setToolTip(path);
     static_cast<HintPanel*>(panels_[1])->announce(hint);
+    updateGeometry();
+    resizeEvent(nullptr);
+}
+
+int StatusPanels::hintWidth() const {
+    const QLabel* hint = panels_[1];
+    const QMargins m = hint->contentsMargins();
+    // A pixel more than the text's own advance, so that no last letter is ever clipped.
+    return std::max(kWidths[1], hint->fontMetrics().horizontalAdvance(hint->text()) +
+                                    2 * hint->indent() + m.left() + m.right() + 2);
+}
+
+int StatusPanels::hintRoom(int width) const {
+    return std::clamp(hintWidth(), 0, std::max(width, 0));
 }
 
 QSize StatusPanels::sizeHint() const {
-    return {kWidths[0] + kWidths[1], panels_[0]->sizeHint().height()};
+    return {kWidths[0] + hintWidth(), panels_[0]->sizeHint().height()};
+}
+
+int StatusPanels::heightForWidth(int width) const {
+    const int line = panels_[0]->sizeHint().height();
+    const int room = hintRoom(width);
+    if (room >= hintWidth()) {
+        return line;
+    }
+    // The hint wraps: as high as its lines.
+    const QLabel* hint = panels_[1];
+    const QMargins m = hint->contentsMargins();
+    const QRect text = hint->fontMetrics().boundingRect(
+        QRect(0, 0, std::max(1, room - 2 * hint->indent() - m.left() - m.right() - 2), 100000),
+        Qt::TextWordWrap, hint->text());
+    return std::max(line, text.height() + m.top() + m.bottom());
 }
 
 QSize StatusPanels::minimumSizeHint() const {
@@ -66,12 +110,10 @@ QSize StatusPanels::minimumSizeHint() const {
 }
 
 void StatusPanels::resizeEvent(QResizeEvent*) {
-    int x = 0;
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        const int room = std::clamp(width() - x, 0, kWidths[i]);
-        panels_[i]->setGeometry(x, 0, room, height());
-        x += room;
-    }
+    const int hint = hintRoom(width());
+    panels_[1]->setWordWrap(hint < hintWidth());
+    panels_[0]->setGeometry(0, 0, width() - hint, height());
+    panels_[1]->setGeometry(width() - hint, 0, hint, height());
 }
 
 } // namespace app

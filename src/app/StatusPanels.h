@@ -19,9 +19,22 @@ class HintPanel : public QLabel {
     void announce(const QString& hint);
 };
 
-// The status line's two panels side by side, each in its own sunken frame: panel 0 450
-// pixels wide, panel 1 300. Where the window is too narrow for both, panel 1 gives way
-// first, so the file's path stays whole as long as it can.
+// Panel 0: the file's path, shortened in its middle where the panel is narrower than it,
+// the whole path then in its tooltip.
+class PathPanel : public QLabel {
+    Q_OBJECT
+
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The status line's two panels side by side, each in its own sunken frame: panel 1 at
+// least 300 pixels wide and as wide as its hint, panel 0 the rest (450 in the window's
+// own size with a short hint). The hint is never cut: the path gives way first, and
+// where the window is too narrow for the hint alone, the hint wraps onto more lines.
 class StatusPanels : public QWidget {
     Q_OBJECT
 
@@ -36,11 +49,18 @@ class StatusPanels : public QWidget {
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The hint's width on one line, its frame included.
+    int hintWidth() const;
+    // Panel 1's width in a status line `width` wide.
+    int hintRoom(int width) const;
+
     std::array<QLabel*, 2> panels_{};
 };
 

@@ -13,9 +13,51 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
+
+// Whether the arguments ask only for the help or the version, which print and need no
+// window: such a run must work where no display is, as in a terminal over ssh.
+bool asksForTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) {
+            break;
+        }
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(a, option) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether no window system is named at all: on Linux and the BSDs, neither X11's nor
+// Wayland's display and no Qt platform. The options are then still read (help, version,
+// usage errors print as ever), and the window is refused with a message rather than
+// Qt's abort.
+bool noWindowSystem(int argc, char* argv[]) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) {
+            return false;
+        }
+    }
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+            return false;
+        }
+    }
+    return true;
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return false;
+#endif
+}
 
 class Application : public QApplication {
   public:
@@ -44,6 +86,11 @@ class Application : public QApplication {
 
 int main(int argc, char* argv[]) {
     report::prepareProcess();
+    const bool noDisplay = noWindowSystem(argc, argv);
+    if (noDisplay || asksForTextOnly(argc, argv)) {
+        // Qt would otherwise give up before the options are read when no display answers.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     Application application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));
@@ -78,6 +125,11 @@ int main(int argc, char* argv[]) {
         if (reports.size() > 1) {
             return usageError(
                 QCoreApplication::translate("main", "Give at most one report to open."));
+        }
+        if (noDisplay) {
+            std::fprintf(stderr, "talvora2html: no display to show the window on (DISPLAY and "
+                                 "WAYLAND_DISPLAY are not set)\n");
+            return 1;
         }
         MainWindow window;
         window.show();

@@ -21,20 +21,6 @@ namespace cli {
 
 namespace {
 
-// The one file a page path names: folders resolved as far as they exist, so that
-// "a.html", "./a.html" and a path through a linked folder count as one page (and
-// "A.html" too where the file system ignores letter case).
-std::string fileKey(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path abs = fs::absolute(report::pathFromUtf8(path), ec);
-    if (ec) {
-        return report::nameCaseFolded(path);
-    }
-    fs::path canonical = fs::weakly_canonical(abs, ec);
-    return report::nameCaseFolded(report::utf8Of(ec ? abs.lexically_normal() : canonical));
-}
-
 std::string inFolder(const std::string& folder, const std::string& proposed) {
     return report::inFolder(folder,
                             std::string_view(proposed).substr(report::fileNameStart(proposed)));
@@ -48,31 +34,51 @@ std::string describe(const Planned& item, bool many, const report::ReportError& 
 
 } // namespace
 
-std::vector<Planned> planPages(const std::vector<std::string>& reports, const std::string& page,
-                               const std::optional<std::string>& folder) {
-    std::vector<Planned> plan;
+std::string fileKey(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path abs = fs::absolute(report::pathFromUtf8(path), ec);
+    if (ec) {
+        return report::nameCaseFolded(path);
+    }
+    fs::path canonical = fs::weakly_canonical(abs, ec);
+    return report::nameCaseFolded(report::utf8Of(ec ? abs.lexically_normal() : canonical));
+}
+
+PagePlan::PagePlan(std::string page, std::optional<std::string> folder)
+    : page_(std::move(page)), folder_(std::move(folder)) {}
+
+bool PagePlan::isAReport(const std::string& path) const {
+    const auto file = report::identityOf(path);
+    return reportKeys_.count(fileKey(path)) > 0 || (file && reportFiles_.count(*file) > 0);
+}
+
+void PagePlan::add(const std::vector<std::string>& reports) {
     // The run's reports by name and by file (a hard link is another name of one file):
     // no page may replace one, not even a report read before its page is written.
-    std::set<std::string> reportKeys;
-    std::set<report::FileIdentity> reportFiles;
     for (const std::string& report : reports) {
-        if (report != "-") {
-            reportKeys.insert(fileKey(report));
-            if (const auto file = report::identityOf(report)) {
-                reportFiles.insert(*file);
-            }
+        if (report == "-") {
+            continue;
+        }
+        const std::string key = fileKey(report);
+        reportKeys_.insert(key);
+        const auto file = report::identityOf(report);
+        if (file) {
+            reportFiles_.insert(*file);
+        }
+        // A report added now may be the page an earlier one was given.
+        if (const auto at = claimed_.find(key); at != claimed_.end()) {
+            Planned& earlier = items_[at->second];
+            earlier.error = "the page " + earlier.job.page + " is a report of this run; " +
+                            earlier.job.report + " not converted";
+            claimed_.erase(at);
         }
     }
-    const auto isAReport = [&](const std::string& path) {
-        const auto file = report::identityOf(path);
-        return reportKeys.count(fileKey(path)) > 0 || (file && reportFiles.count(*file) > 0);
-    };
-    std::map<std::string, std::string> claimed; // page file -> the report that has it
     for (const std::string& report : reports) {
-        Planned item{{report, page}, std::nullopt};
+        Planned item{{report, page_}, std::nullopt};
         if (item.job.page.empty()) {
             const std::string proposed = report::DefaultPageName(report);
-            item.job.page = report == "-" ? "-" : folder ? inFolder(*folder, proposed) : proposed;
+            item.job.page = report == "-" ? "-" : folder_ ? inFolder(*folder_, proposed) : proposed;
         }
         if (item.job.page == "-" || report::PageWouldReplaceReport(item.job.page, report)) {
             // Standard output, or refused as the report itself when converted: no claim.
@@ -80,15 +86,21 @@ std::vector<Planned> planPages(const std::vector<std::string>& reports, const st
             item.error = "the page " + item.job.page + " is a report of this run; " + report +
                          " not converted";
         } else {
-            const auto [at, isNew] = claimed.emplace(fileKey(item.job.page), report);
+            const auto [at, isNew] = claimed_.emplace(fileKey(item.job.page), items_.size());
             if (!isNew) {
-                item.error = item.job.page + " is also the page of " + at->second + "; " + report +
-                             " not converted";
+                item.error = item.job.page + " is also the page of " +
+                             items_[at->second].job.report + "; " + report + " not converted";
             }
         }
-        plan.push_back(std::move(item));
+        items_.push_back(std::move(item));
     }
-    return plan;
+}
+
+std::vector<Planned> planPages(const std::vector<std::string>& reports, const std::string& page,
+                               const std::optional<std::string>& folder) {
+    PagePlan plan(page, folder);
+    plan.add(reports);
+    return plan.items();
 }
 
 namespace {
@@ -197,6 +209,7 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
     const bool many = plan.size() > 1;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0};
+    std::atomic<std::size_t> upToDate{0};
     std::vector<std::optional<std::string>> titles(plan.size());
     auto done = [&](const Planned& item, std::optional<std::string> error) {
         if (error) {
@@ -220,6 +233,11 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
                         std::string title;
                         auto page = convertUnfinished(item.job, settings, console, &title);
                         titles[i] = std::move(title);
+                        if (item.upToDate) {
+                            ++upToDate; // the new page is dropped unwritten
+                            console.finished();
+                            continue;
+                        }
                         if (page) {
                             finisher.add(item, std::move(*page));
                             continue;
@@ -250,7 +268,7 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
         }
     } // every page finished
     console.close();
-    return Outcome{plan.size() - failed, failed, std::move(titles)};
+    return Outcome{plan.size() - failed - upToDate, failed, upToDate, std::move(titles)};
 }
 
 } // namespace cli

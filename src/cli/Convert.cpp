@@ -6,9 +6,11 @@
 #include "report/Page.h"
 #include "report/Printable.h"
 #include "report/Removal.h"
+#include "report/ReportStream.h"
 #include "system/SafeSave.h"
 
 #include <charconv>
+#include <functional>
 
 namespace cli {
 
@@ -57,7 +59,8 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
     const std::size_t copies = found.copies.size();
     text += "; " + std::to_string(copies) + (copies == 1 ? " later copy" : " later copies") +
             " of " + std::to_string(found.length) + (found.length == 1 ? " line" : " lines") +
-            " removed: " + printable(rep.line(page2 + found.heading.first), rep.encoding());
+            " removed: " + printable(rep.line(page2 + found.heading.first), rep.encoding()) +
+            "; pages shown by " + printable(report::EvidenceOf(found), rep.encoding());
     return text;
 }
 
@@ -69,27 +72,42 @@ struct FoundHeading {
 };
 
 // Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
-// then its lines as "REPORT:LINE: text" (from 1), then how much would go.
-std::string dryRun(const report::LineList& rep, const report::Removal& removal,
-                   const std::string& reportName) {
+// then its lines as "REPORT:LINE: text" (from 1), then how much would go; first, with the
+// finder, what showed the pages. Written out as it is made, a piece at a time: the listing
+// may be many times the report's size.
+void dryRun(const report::LineList& rep, const report::Removal& removal,
+            const std::string& reportName, const std::string& evidence, Console& console) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::string name = report::printable(reportName);
     std::string out;
+    const auto emit = [&](bool last) {
+        if (last || out.size() >= kPiece) {
+            console.output(out);
+            out.clear();
+        }
+    };
+    if (!evidence.empty()) {
+        // So that a publisher can judge what goes.
+        out += name + ": pages shown by " + printable(evidence, rep.encoding()) + "\n";
+    }
     for (const report::Removal::Span& span : removal.spans()) {
-        out += reportName + ": " + lineNumbers({span.first, span.count}) + ": " +
+        out += name + ": " + lineNumbers({span.first, span.count}) + ": " +
                std::string(report::nameOf(span.why)) + "\n";
         for (std::size_t i = span.first; i < span.first + span.count; ++i) {
-            out += reportName + ":" + std::to_string(i + 1) + ": " +
+            out += name + ":" + std::to_string(i + 1) + ": " +
                    printable(rep.fullLine(i), rep.encoding()) + "\n";
+            emit(false);
         }
     }
     const std::size_t lines = removal.lines();
     const std::size_t copies = removal.copies();
-    out += reportName + ": " +
+    out += name + ": " +
            (lines == 0
                 ? std::string("nothing would go")
                 : std::to_string(lines) + (lines == 1 ? " line" : " lines") + " in " +
                       std::to_string(copies) + (copies == 1 ? " copy" : " copies") + " would go") +
            "; no page written\n";
-    return out;
+    emit(true);
 }
 
 // Why a marked heading removed nothing, and which lines would: where the finder sees page
@@ -125,6 +143,20 @@ std::string howRead(const report::Loaded& loaded) {
         return text + " (not UTF-8 at byte " + std::to_string(loaded.faultAt) + ")";
     }
     return text;
+}
+
+// Writes the page where the job sends it: to standard output at once, or into a page file
+// left for the caller to finish.
+std::optional<report::PendingFile> writeTo(const Job& job, const Settings& settings,
+                                           const std::function<void(report::BlockWriter&)>& write) {
+    if (job.page == "-") {
+        const std::string name = "standard output";
+        report::BlockWriter out(report::kStandardOutput, name);
+        write(out);
+        out.flush();
+        return std::nullopt;
+    }
+    return report::PendingFile::write(job.page, write, settings.force);
 }
 
 } // namespace
@@ -175,18 +207,47 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         throw Failure(job.page + " already exists; use -f to replace it", job.page);
     }
 
-    report::LineList rep;
-    const report::Loaded loaded =
-        fromStdin
-            ? rep.loadFromFd(report::kStandardInput, reportName, report::LineList::kDefaultCapacity,
-                             settings.reading)
-            : rep.loadFromFile(job.report, report::LineList::kDefaultCapacity, settings.reading);
-    if (settings.verbose) {
-        console.message(reportName + ": " + howRead(loaded));
+    // The classic page of a report file is made as the report is read; heading removal
+    // finds what goes on its lines where they lie. Anything else loads the report as a text.
+    std::optional<report::ReportStream> stream;
+    if (!fromStdin && job.fd < 0 && !settings.dryRun && !settings.frame) {
+        stream = report::ReportStream::open(job.report, report::LineList::kDefaultCapacity,
+                                            settings.reading);
     }
-    if (loaded.nul && !settings.quiet) {
-        console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
+    const bool removes = settings.headerFile || settings.headerLines || settings.autoHeader;
+    const auto tell = [&](const report::Loaded& loaded) {
+        if (settings.verbose) {
+            console.message(reportName + ": " + howRead(loaded));
+        }
+        if (loaded.nul && !settings.quiet) {
+            console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
+        }
+    };
+    if (stream && !removes) {
+        auto page = writeTo(job, settings,
+                            [&](report::BlockWriter& out) { stream->writeClassicPage(out); });
+        tell(stream->loaded());
+        if (title) {
+            *title = settings.title ? *settings.title : stream->title(report::LineList());
+        }
+        return page;
     }
+    if (stream && !stream->index()) {
+        stream.reset();
+    }
+    report::LineList loadedRep;
+    if (!stream) {
+        tell(fromStdin ? loadedRep.loadFromFd(report::kStandardInput, reportName,
+                                              report::LineList::kDefaultCapacity, settings.reading)
+             : job.fd >= 0
+                 ? loadedRep.loadFromFd(job.fd, job.report, report::LineList::kDefaultCapacity,
+                                        settings.reading)
+                 : loadedRep.loadFromFile(job.report, report::LineList::kDefaultCapacity,
+                                          settings.reading));
+    } else {
+        tell(stream->loaded());
+    }
+    const report::LineList& rep = stream ? stream->lines() : loadedRep;
 
     // What goes, and why: a marked heading's copies, or the furniture the finder sees. The
     // finder runs once, and for a marked heading only to say where page 2's heading is
@@ -194,6 +255,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     std::optional<report::LineList> header;
     std::optional<FoundHeading> found; // the heading --auto-header removes
     report::Removal removal;
+    std::string evidence; // what showed the pages to the finder
     if (settings.headerFile) {
         const Settings::Text& file = *settings.headerFile;
         header.emplace(report::recodeText(file.bytes, file.encoding, rep.encoding()),
@@ -218,24 +280,39 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             }
             found = FoundHeading{report::HeadingLines(rep, *furniture), furniture->firstPage};
             removal = report::RemovalOf(rep, *furniture);
+            evidence = report::EvidenceOf(*furniture);
         } else if (!settings.quiet && !settings.dryRun) {
             console.message("warning: " + reportName +
                             ": no repeated page heading found; converted without removal");
         }
     }
     if (settings.dryRun) {
-        console.output(dryRun(rep, removal, reportName));
+        dryRun(rep, removal, reportName, evidence, console);
         return std::nullopt;
     }
-    report::Remove(rep, removal);
     if (removed != nullptr) {
         *removed = removal.copies();
     }
+    if (stream) {
+        auto page = writeTo(job, settings, [&](report::BlockWriter& out) {
+            stream->writeClassicPage(removal, out);
+        });
+        if (title) {
+            *title = settings.title ? *settings.title
+                                    : stream->title(header  ? *header
+                                                    : found ? found->lines
+                                                            : report::LineList(),
+                                                    removal);
+        }
+        return page;
+    }
+    report::Remove(loadedRep, removal);
 
     // The page goes out as it is made, straight from the report's text.
     report::PageSettings page;
     page.frame = settings.frame ? &*settings.frame : nullptr;
     page.title = settings.title;
+    page.lang = settings.lang;
     if (!page.title && settings.frame && settings.headerFile) {
         // From the heading file's own letters, which the report's encoding may not hold.
         const report::LineList own(settings.headerFile->bytes, settings.headerFile->encoding);
@@ -248,20 +325,12 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     if (found) {
         page.firstHeading = found->firstPage;
     }
-    const auto writePage = [&](report::BlockWriter& out) {
-        std::string written = report::WritePage(rep, page, out);
+    return writeTo(job, settings, [&](report::BlockWriter& out) {
+        std::string written = report::WritePage(loadedRep, page, out);
         if (title) {
             *title = std::move(written);
         }
-    };
-    if (toStdout) {
-        const std::string name = "standard output";
-        report::BlockWriter out(report::kStandardOutput, name);
-        writePage(out);
-        out.flush();
-        return std::nullopt;
-    }
-    return report::PendingFile::write(job.page, writePage, settings.force);
+    });
 }
 
 } // namespace cli

@@ -51,12 +51,16 @@ struct Settings {
     // The page's frame when not the classic one, and its title when not the report's.
     std::optional<report::PageTemplate> frame;
     std::optional<std::string> title;
+    // The modern page's and the index's language tag.
+    std::string lang = "en";
 };
 
 // One report and where its page goes ("-": standard input / output).
 struct Job {
     std::string report;
     std::string page;
+    // The report already open, read instead of opening it by name; -1: open it.
+    int fd = -1;
 };
 
 // Converts one report into its page; with settings.dryRun, prints what would go instead

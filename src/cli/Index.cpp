@@ -1,11 +1,11 @@
 #include "cli/Index.h"
 
+#include "cli/Console.h"
 #include "report/IndexPage.h"
 #include "system/Errors.h"
 #include "system/Paths.h"
 #include "system/SafeSave.h"
 
-#include <iostream>
 #include <system_error>
 
 namespace cli {
@@ -30,8 +30,9 @@ std::optional<std::filesystem::path> indexFolder(const std::string& folder,
     return shared;
 }
 
+// Writes the index of the pages written; prints the error and returns false when it fails.
 bool writeIndex(const std::filesystem::path& path, const std::vector<Planned>& plan,
-                const Outcome& outcome, bool force) {
+                const Outcome& outcome, const Settings& settings) {
     std::vector<report::IndexEntry> pages;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (outcome.titles[i]) {
@@ -40,13 +41,11 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<Planned>& p
         }
     }
     try {
-        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages), force);
+        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages, settings.lang),
+                                    settings.force);
     } catch (const report::ReportError& e) {
         const bool exists = e.code() == std::errc::file_exists;
-        std::cerr << "rpt2html: "
-                  << (exists ? report::utf8Of(path) + " already exists; use -f to replace it"
-                             : e.what())
-                  << '\n';
+        say(exists ? report::utf8Of(path) + " already exists; use -f to replace it" : e.what());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Batch.h"
+#include "cli/Convert.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,6 @@ std::optional<std::filesystem::path> indexFolder(const std::string& folder,
 
 // Writes the index of the pages written; prints the error and returns false when it fails.
 bool writeIndex(const std::filesystem::path& path, const std::vector<Planned>& plan,
-                const Outcome& outcome, bool force);
+                const Outcome& outcome, const Settings& settings);
 
 } // namespace cli

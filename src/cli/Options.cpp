@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
+#include "cli/Publish.h"
 #include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
@@ -18,7 +19,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <variant>
+#include <vector>
 
 namespace cli {
 
@@ -26,9 +30,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rpt2html [--header-lines FIRST-LAST | --header-file FILE | --auto-header] [--once]\n"
-    "                [--dry-run] [-o PAGE | -d DIR] [-f] [--index] [-j N] [-q | --verbose]\n"
-    "                [--encoding NAME] [--frame classic|modern|FILE] [--title TEXT]\n"
-    "                [--refresh SECONDS] REPORT...\n"
+    "                [--dry-run] [-o PAGE | -d DIR] [-f] [--update] [--index] [-j N]\n"
+    "                [-q | --verbose] [--encoding NAME] [--frame classic|modern|FILE]\n"
+    "                [--title TEXT] [--lang TAG] [--refresh SECONDS]\n"
+    "                [--publish URL [--netrc-file FILE]] REPORT...\n"
     "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
 const std::string kHeadingGroup =
@@ -108,6 +113,17 @@ void addPageOptions(CLI::App& app, Arguments& args) {
                                    "heading's first line that is not blank, or else the report's")
                         ->option_text("TEXT")
                         ->group(kPageGroup);
+    args.langOpt = app.add_option("--lang", args.lang,
+                                  "the language of the modern page's and the index's text, as a "
+                                  "tag such as en (the default), fr or pt-BR, for screen readers "
+                                  "and hyphenation")
+                       ->option_text("TAG")
+                       ->group(kPageGroup)
+                       ->check([](const std::string& v) {
+                           return report::isLanguageTag(v)
+                                      ? std::string()
+                                      : "expected a language tag such as en, fr or pt-BR";
+                       });
 }
 
 void addOutputOptions(CLI::App& app, Arguments& args) {
@@ -121,6 +137,10 @@ void addOutputOptions(CLI::App& app, Arguments& args) {
             ->group(kOutputGroup);
     page->excludes(folder);
     app.add_flag("-f,--force", args.force, "replace existing pages")->group(kOutputGroup);
+    app.add_flag("--update", args.update,
+                 "convert only the reports newer than their page (or without one), replacing "
+                 "those pages without -f; the other pages stand, and --index still lists them")
+        ->group(kOutputGroup);
     app.add_flag("--index", args.index,
                  "also write index.html into the pages' folder (DIR, or the one folder all "
                  "pages go to): a link to each page written, by its title, in the order of the "
@@ -128,6 +148,21 @@ void addOutputOptions(CLI::App& app, Arguments& args) {
         ->group(kOutputGroup);
     args.pageOpt = page;
     args.folderOpt = folder;
+    args.publishOpt =
+        app.add_option("--publish", args.publish,
+                       "also put every page written, and the index, into the folder URL on a "
+                       "server: sftp://[USER@]HOST[:PORT]/FOLDER/ (SSH keys or the agent; the "
+                       "host's key must be in ~/.ssh/known_hosts), ftp:// or ftps:// (the user "
+                       "and password from ~/.netrc), or file:///FOLDER/ for a mounted share. "
+                       "Each page goes up under a temporary name and is renamed over the old "
+                       "one, so readers never get part of a page. A password in URL is refused")
+            ->option_text("URL")
+            ->group(kOutputGroup);
+    args.netrcFileOpt = app.add_option("--netrc-file", args.netrcFile,
+                                       "with --publish ftp:// or ftps://, read the user and "
+                                       "password from FILE instead of ~/.netrc")
+                            ->option_text("FILE")
+                            ->group(kOutputGroup);
 }
 
 void addRunningOptions(CLI::App& app, Arguments& args) {
@@ -168,7 +203,8 @@ std::optional<double> parseSeconds(const std::string& text) {
 
 void addWatchOptions(CLI::App& app, Arguments& args) {
     app.add_flag("--watch", args.watch,
-                 "convert the reports, and every *.rpt in a FOLDER named (not below it), now and "
+                 "convert the reports, and every *.rpt in a FOLDER named (not below it; no link "
+                 "out of it is followed), now and "
                  "again each time one is written and closed or moved in, until Ctrl+C or "
                  "SIGTERM; unless -q a line for each page: the time, the report, the page, the "
                  "copies of the heading removed")
@@ -198,6 +234,45 @@ void addWatchOptions(CLI::App& app, Arguments& args) {
                        : *n < 1 || *n > 86400 ? v + ": not in range 1 to 86400"
                                               : std::string();
             });
+}
+
+// A slip of the keyboard: the message, and where to read more, without the whole usage.
+int slipError(const std::string& message) {
+    say(message);
+    writeErr("Try 'rpt2html --help'\n");
+    return 2;
+}
+
+// How many letters must change to turn one word into the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The word of `words` nearest to `typed`, when near enough to be what was meant.
+std::optional<std::string> nearest(const std::string& typed,
+                                   const std::vector<std::string>& words) {
+    std::optional<std::string> best;
+    std::size_t bestDistance = std::max<std::size_t>(1, typed.size() / 3) + 1;
+    for (const std::string& word : words) {
+        if (const std::size_t d = editDistance(typed, word); d < bestDistance) {
+            bestDistance = d;
+            best = word;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -245,6 +320,13 @@ void defineCommandLine(CLI::App& app, Arguments& args) {
         }));
 }
 
+std::optional<std::variant<PublishTarget, std::string>> publishTarget(const Arguments& args) {
+    if (args.publishOpt->count() == 0) {
+        return std::nullopt;
+    }
+    return parsePublishUrl(args.publish);
+}
+
 std::optional<std::string> usageProblem(const Arguments& args) {
     const bool many = args.reports.size() > 1;
     if (many && !args.page.empty()) {
@@ -286,11 +368,41 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         return "--index does not go with --watch: the index is written once, by a run without "
                "--watch";
     }
+    if (args.update && args.watch) {
+        return "--update goes without --watch: the watch converts each report as it changes";
+    }
+    if (args.update && (args.page == "-" || std::find(args.reports.begin(), args.reports.end(),
+                                                      "-") != args.reports.end())) {
+        return "--update compares report files with page files; standard input and output "
+               "have no times";
+    }
     if (args.watch && args.dryRun) {
         return "--dry-run does not go with --watch; check the reports without --watch";
     }
     if (args.pollOpt->count() > 0 && !args.watch) {
         return "--poll goes with --watch";
+    }
+    if (args.publishOpt->count() > 0) {
+        if (const auto unavailable = publishUnavailable()) {
+            return unavailable;
+        }
+        const auto target = parsePublishUrl(args.publish);
+        if (const auto* refused = std::get_if<std::string>(&target)) {
+            return *refused;
+        }
+        if (args.dryRun) {
+            return "--dry-run writes no page, so --publish has nothing to put";
+        }
+        if (args.page == "-" ||
+            std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
+            return "--publish puts pages written to files; standard output cannot be published";
+        }
+    } else if (args.netrcFileOpt->count() > 0) {
+        return "--netrc-file goes with --publish";
+    }
+    if (args.langOpt->count() > 0 && args.frame != "modern" && !args.index) {
+        return "--lang goes with --frame modern or --index; the classic page and a frame of "
+               "your own say their own language";
     }
     if (args.titleOpt->count() > 0 && classic) {
         return "--title goes with --frame modern or a frame FILE; the classic page's title "
@@ -305,6 +417,38 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// What CLI11 found wrong, said as this program says it.
+int parseError(const CLI::App& app, const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
+        app.get_option("REPORT")->count() == 0) {
+        return usageError("no report given");
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) == nullptr) {
+        return usageError(e.what());
+    }
+    std::string unknown;
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra[0] == '-') {
+            unknown = extra.substr(0, extra.find('='));
+            break;
+        }
+    }
+    if (unknown.empty()) {
+        return usageError(e.what());
+    }
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+    }
+    const auto meant = nearest(unknown, names);
+    return slipError("unknown option " + unknown +
+                     (meant ? "; did you mean " + *meant + "?" : std::string()));
+}
+
+// The settings the command line asks for: the frame and the heading file are read, the
+// output folder made. Prints the error and returns nothing when one fails.
 std::optional<Settings> settingsFrom(const Arguments& args) {
     Settings settings;
     settings.autoHeader = args.autoHeader;
@@ -319,6 +463,9 @@ std::optional<Settings> settingsFrom(const Arguments& args) {
     if (args.titleOpt->count() > 0) {
         settings.title = args.title;
     }
+    if (args.langOpt->count() > 0) {
+        settings.lang = args.lang;
+    }
     if (args.headerLinesOpt->count() > 0) {
         settings.headerLines = parseRange(args.headerLines);
     }
@@ -326,6 +473,12 @@ std::optional<Settings> settingsFrom(const Arguments& args) {
         if (args.frame == "modern") {
             settings.frame = report::PageTemplate::modern();
         } else if (args.frameOpt->count() > 0 && args.frame != "classic") {
+            // A slip in the name of a frame of ours rather than a file of one's own.
+            const auto meant = nearest(args.frame, {"classic", "modern"});
+            if (meant && !std::filesystem::exists(report::pathFromUtf8(args.frame))) {
+                say("--frame " + args.frame + ": no such frame file; did you mean " + *meant + "?");
+                return std::nullopt;
+            }
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {

@@ -3,12 +3,14 @@
 #include "cli/Batch.h"
 #include "system/Descriptors.h"
 #include "system/Errors.h"
+#include "system/Paths.h"
 #include "system/PendingFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -51,6 +53,7 @@ std::string timeNow() {
 // A folder watched: every report in it, or only the reports named in it.
 struct Folder {
     std::string path;
+    std::string real; // path with its links resolved: where a report found in it must be
     bool all = false;
     std::map<std::string, std::string> named; // file name -> the report as it was given
     int wd = -1;
@@ -102,7 +105,7 @@ class Watcher {
         for (const auto& [key, folder] : folders_) {
             if (folder.all) {
                 for (const std::string& report : reportsIn(folder)) {
-                    know(report);
+                    know(report, &folder);
                 }
             }
         }
@@ -194,6 +197,10 @@ class Watcher {
         }
         Folder folder;
         folder.path = path;
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            folder.real = resolved;
+            std::free(resolved);
+        }
         if (notify_) {
             folder.wd = ::inotify_add_watch(notify_.get(), path.c_str(),
                                             IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF |
@@ -229,18 +236,46 @@ class Watcher {
         return reports;
     }
 
-    // Adds a report found, with its page: the pages of all reports known are planned
-    // together, so that the earlier of two reports with one page keeps it.
-    void know(const std::string& report) {
-        if (plans_.contains(report)) {
-            return;
+    // Adds a report found, with its page, planned against every report known before it,
+    // so that the earlier of two reports with one page keeps it.
+    // A report found in a folder (not named) is read only where it lies in that folder.
+    void know(const std::string& report, const Folder* foundIn = nullptr) {
+        if (!planned_.contains(report)) {
+            planned_.emplace(report, pages_.items().size());
+            known_.push_back(report);
+            pages_.add({report});
+            if (foundIn != nullptr &&
+                !foundIn->named.contains(report.substr(report::fileNameStart(report)))) {
+                confinedTo_.emplace(report, foundIn->real);
+            }
         }
-        known_.push_back(report);
-        plans_.clear();
-        std::vector<Planned> planned = planPages(known_, plan_.page, plan_.folder);
-        for (std::size_t i = 0; i < known_.size(); ++i) {
-            plans_.emplace(known_[i], std::move(planned[i]));
+    }
+
+    // Whether the open report `fd` is a file in (or below) the folder that `report` was
+    // found in: a link there may point anywhere, and a private file must not be published.
+    bool inItsFolder(const std::string& report, int fd) const {
+        const auto folder = confinedTo_.find(report);
+        if (folder == confinedTo_.end()) {
+            return true;
         }
+        char* resolved = ::realpath(report.c_str(), nullptr);
+        if (resolved == nullptr) {
+            return false;
+        }
+        const std::string real = resolved;
+        std::free(resolved);
+        const std::string& in = folder->second;
+        const bool below = !in.empty() && real.size() > in.size() && real.starts_with(in) &&
+                           (in.back() == '/' || real[in.size()] == '/');
+        // The file opened, not one a link was changed to since.
+        struct stat opened {};
+        struct stat named {};
+        return below && ::fstat(fd, &opened) == 0 && ::stat(real.c_str(), &named) == 0 &&
+               opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
+    const Planned& planOf(const std::string& report) const {
+        return pages_.items()[planned_.at(report)];
     }
 
     bool stopAsked() {
@@ -266,7 +301,7 @@ class Watcher {
     enum class Result { Done, OpenForWriting };
 
     Result convert(const std::string& report) {
-        const Planned& item = plans_.at(report);
+        const Planned& item = planOf(report);
         if (item.error) {
             console_.message(timeNow() + " " + *item.error);
             return Result::Done;
@@ -274,6 +309,17 @@ class Watcher {
         // A read lease is refused while anyone has the report open for writing, and while
         // we hold it a writer's open waits: what is read is a closed report, whole.
         report::UniqueFd lease(::open(report.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!lease && confinedTo_.contains(report)) {
+            // Opened again by name, it might be another file by now.
+            const report::EFOpenError error(report, report::fromErrno(errno));
+            console_.message(timeNow() + " " + error.what());
+            return Result::Done;
+        }
+        if (lease && !inItsFolder(report, lease.get())) {
+            console_.message(timeNow() + " " + report +
+                             ": a link out of the watched folder; not followed");
+            return Result::Done;
+        }
         if (lease) {
             struct stat st {};
             if (::fstat(lease.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -292,13 +338,18 @@ class Watcher {
         const bool ours = written_.contains(item.job.page);
         try {
             std::size_t removed = 0;
-            auto page = convertUnfinished(item.job, ours ? forced_ : settings_, console_, nullptr,
-                                          &removed);
+            Job job = item.job;
+            job.fd = lease ? lease.get() : -1; // the file whose lease is held, read once
+            auto page =
+                convertUnfinished(job, ours ? forced_ : settings_, console_, nullptr, &removed);
             lease.reset(); // read: the writer may go on while the page is flushed
             if (page) {
                 page->finish();
             }
             written_.insert(item.job.page);
+            if (plan_.publisher != nullptr) {
+                plan_.publisher->put(item.job.page);
+            }
             if (!settings_.quiet) {
                 console_.message(timeNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
@@ -415,7 +466,7 @@ class Watcher {
                         continue;
                     }
                     if (const auto report = folder.reportFor(event->name)) {
-                        know(*report);
+                        know(*report, &folder);
                         queue(*report);
                     }
                 }
@@ -439,7 +490,7 @@ class Watcher {
         for (const auto& [key, folder] : folders_) {
             if (folder.all) {
                 for (const std::string& report : reportsIn(folder)) {
-                    know(report);
+                    know(report, &folder);
                 }
             }
         }
@@ -489,8 +540,10 @@ class Watcher {
     std::map<std::pair<dev_t, ino_t>, Folder> folders_;
     std::map<int, std::pair<dev_t, ino_t>> byWatch_;
     std::vector<std::string> known_; // in the order found
-    std::map<std::string, Planned> plans_;
-    std::set<std::string> written_; // pages
+    PagePlan pages_{plan_.page, plan_.folder};
+    std::map<std::string, std::size_t> planned_;    // report -> its place in pages_
+    std::map<std::string, std::string> confinedTo_; // report found in a folder -> its real path
+    std::set<std::string> written_;                 // pages
     // Whether a report found open for writing is told of: not on a first look after a
     // close, which may come a moment before the writer's file counts as closed.
     bool secondLook_ = false;

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/Convert.h"
+#include "cli/Publish.h"
 
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ struct WatchPlan {
     std::optional<std::string> folder; // -d
     // Seconds between looks at the reports' sizes and times; 0: the kernel tells of changes.
     double pollSeconds = 0;
+    // Where each page written is also put, if anywhere.
+    Publisher* publisher = nullptr;
 };
 
 // Converts every report now, and again each time one is written and closed or moved in,

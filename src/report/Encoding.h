@@ -19,6 +19,10 @@ enum class Reading { Guess, Windows1252, Utf8, Utf16LE, Utf16BE };
 std::optional<Reading> readingNamed(std::string_view name);
 std::string_view nameOf(Reading reading);
 
+// The bytes of U+FEFF that start a file in the encoding `reading` names, when it names
+// one that has them (UTF-8, UTF-16 either way); else nothing.
+std::string_view byteOrderMark(Reading reading);
+
 // What loading found out about a report file.
 struct Loaded {
     // How its bytes were read (never Guess); the text is UTF-8 unless this is

@@ -19,16 +19,15 @@ constexpr std::array<std::string_view, 256> kEntity = [] {
     return t;
 }();
 
-// What a page shows for a character. The C1 controls would become other letters as
-// references (browsers read &#128; to &#159; as Windows-1252's), and the noncharacters
-// make a page invalid: each shows as the replacement character instead.
+} // namespace
+
+// The C1 controls would become other letters as references (browsers read &#128; to
+// &#159; as Windows-1252's), and the noncharacters make a page invalid.
 char32_t shownAs(char32_t ch) {
     const bool c1 = ch >= 0x80 && ch <= 0x9F;
     const bool nonCharacter = (ch >= 0xFDD0 && ch <= 0xFDEF) || (ch & 0xFFFE) == 0xFFFE;
     return c1 || nonCharacter ? U'\uFFFD' : ch;
 }
-
-} // namespace
 
 // Stretch by stretch: the bytes that need a change are rare, so each stretch between them
 // goes out whole.
@@ -38,9 +37,13 @@ void escapeTo(std::string_view text, Escaping how, Encoding encoding, const Page
     const char* const end = p + text.size();
     std::string letter;
     while (p != end) {
+        // A UTF-8 page has no control but the spaces: none that a decoder could take for a
+        // shift to another character set (ESC), and none that makes a parse error.
+        const bool controls = how == Escaping::Utf8 || how == Escaping::Utf8Quotes;
         const char* stop = how == Escaping::Utf8Quotes
-                               ? findAny<'&', '<', '>', '"', '\''>(p, end, high)
-                               : findAny<'&', '<', '>'>(p, end, high);
+                               ? findAny<'&', '<', '>', '"', '\'', '\x7f'>(p, end, high, controls)
+                           : controls ? findAny<'&', '<', '>', '\x7f'>(p, end, high, controls)
+                                      : findAny<'&', '<', '>'>(p, end, high);
         if (stop != p) {
             out(std::string_view(p, static_cast<std::size_t>(stop - p)));
         }
@@ -49,7 +52,7 @@ void escapeTo(std::string_view text, Escaping how, Encoding encoding, const Page
         }
         const auto b = static_cast<unsigned char>(*stop);
         if (b < 0x80) {
-            out(kEntity[b]);
+            out(kEntity[b].empty() ? std::string_view("\xEF\xBF\xBD") : kEntity[b]);
             p = stop + 1;
             continue;
         }

@@ -15,9 +15,14 @@ using PageOutput = std::function<void(std::string_view)>;
 enum class Escaping {
     Bytes,      // &, < and >; every other byte as it stands (a Windows-1252 page)
     References, // &, < and >; UTF-8 letters from U+0080 up as decimal references
-    Utf8,       // &, < and >; the text as UTF-8 from the report's encoding
+    Utf8,       // &, < and >; the text as UTF-8 from the report's encoding, and a control
+                // other than the tab, LF, FF and CR as U+FFFD
     Utf8Quotes, // as Utf8, and both quotes too, for text a frame puts in an attribute
 };
+
+// What a page shows for a character: U+FFFD for a C1 control or a noncharacter, else the
+// character itself.
+char32_t shownAs(char32_t ch);
 
 // Writes text, in `encoding`, to `out` escaped as `how` says; a character that no page
 // should show as itself (see escapeHtml) shows as U+FFFD.

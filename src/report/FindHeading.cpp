@@ -4,7 +4,6 @@
 #include "report/LineText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,615 +19,745 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A line's shape: each run of digits one '0', each run of spaces one ' ', both ends
-// trimmed; with the numbers the digit runs held. "Page 7 of 89" and "  Page 10 of 89"
-// have one shape.
-void shapeOf(std::string_view line, std::string& shape, std::vector<std::uint64_t>* numbers) {
-    shape.clear();
-    if (numbers) {
-        numbers->clear();
-    }
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (isBlank(line[i])) {
-            while (i < line.size() && isBlank(line[i])) {
-                ++i;
-            }
-            if (!shape.empty() && i < line.size()) {
-                shape += ' ';
-            }
-        } else if (isDigit(line[i])) {
-            std::uint64_t value = 0;
-            while (i < line.size() && isDigit(line[i])) {
-                // Saturates: a page number is never that large, a long digit run is no
-                // page number.
-                value = value > UINT64_MAX / 16
-                            ? UINT64_MAX
-                            : value * 10 + static_cast<std::uint64_t>(line[i] - '0');
-                ++i;
-            }
-            shape += '0';
-            if (numbers) {
-                numbers->push_back(value);
-            }
-        } else {
-            shape += line[i++];
-        }
-    }
+// A letter of a word: ASCII letters, and every byte of a letter beyond ASCII.
+bool isLetter(char c) {
+    return isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Every page heading is printed within the report's first lines (page 1's or page 2's
-// copy, for pages of up to about this many lines): only lines equal to one of these can
-// be furniture.
-constexpr std::size_t kCandidateLines = 1000;
-
-// A cheap sieve before the full lookup: the length and the bytes at both ends. Lines
-// that can equal no candidate are mostly told apart without reading them whole.
-class Sieve {
-  public:
-    void add(std::string_view line) { bits_[slot(line)] = true; }
-    bool mayHold(std::string_view line) const { return bits_[slot(line)]; }
-
-  private:
-    static constexpr std::size_t kBits = std::size_t{1} << 16;
-    static std::size_t slot(std::string_view line) {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        const std::size_t n = std::min<std::size_t>(8, line.size());
-        std::memcpy(&head, line.data(), n);
-        std::memcpy(&tail, line.data() + line.size() - n, n);
-        const std::uint64_t mixed =
-            (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ line.size();
-        return static_cast<std::size_t>((mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9u >> 48);
-    }
-
-    std::vector<bool> bits_ = std::vector<bool>(kBits, false);
-};
-
-// Lines that are equal (or of one shape) share a group; the occurrences of each group of
-// two or more lines that holds one of the candidate lines, in line order. Blank lines
-// belong to none.
-struct Groups {
-    std::vector<std::vector<std::uint32_t>> at;
-};
-
-// keyOf(line, key) sets the line's key; a sieve on the line's own bytes is used only when
-// equal keys mean equal lines.
-template <class Key, class KeyOf>
-Groups groupLines(const LineList& report, KeyOf keyOf, bool sieveLines) {
-    const std::size_t n = report.count();
-    std::unordered_map<Key, std::uint32_t> ids;
-    Sieve sieve;
-    Key key{};
-    for (std::size_t i = 0; i < std::min(n, kCandidateLines); ++i) {
-        const std::string_view line = report.line(i);
-        if (!isBlank(line)) {
-            keyOf(line, key);
-            ids.emplace(key, static_cast<std::uint32_t>(ids.size()));
-            sieve.add(line);
-        }
-    }
-    Groups groups;
-    groups.at.resize(ids.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view line = report.line(i);
-        if (sieveLines && !sieve.mayHold(line)) {
-            continue;
-        }
-        keyOf(line, key);
-        if (const auto found = ids.find(key); found != ids.end() && !isBlank(line)) {
-            groups.at[found->second].push_back(static_cast<std::uint32_t>(i));
-        }
-    }
-    // Ids were given in the order of each group's first line.
-    std::erase_if(groups.at, [](const auto& at) { return at.size() < 2; });
-    return groups;
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-// Where a line's runs of digits are.
-struct DigitRun {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
-
-void digitRunsOf(std::string_view line, std::vector<DigitRun>& runs) {
-    runs.clear();
-    for (std::size_t i = 0; i < line.size();) {
-        if (isDigit(line[i])) {
-            const std::size_t begin = i;
-            while (i < line.size() && isDigit(line[i])) {
-                ++i;
-            }
-            runs.push_back({begin, i});
-        } else {
-            ++i;
-        }
-    }
-}
-
-std::optional<std::uint64_t> valueOf(std::string_view digits) {
-    if (digits.size() > 18) {
-        return std::nullopt; // no page number is that long
-    }
-    std::uint64_t v = 0;
-    for (const char c : digits) {
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return v;
-}
-
-// Whether b is a with one number grown by one and every other character the same: the
-// spaces next to that number and at the line's ends may differ in number, as a wider
-// number or a page's own indentation shifts them. `run` (which of the line's numbers
-// counts) is found on the first pair and held to on the others; SIZE_MAX: not found yet.
-bool countsOn(std::string_view a, std::string_view b, std::size_t& run, std::vector<DigitRun>& ra,
-              std::vector<DigitRun>& rb) {
-    digitRunsOf(a, ra);
-    digitRunsOf(b, rb);
-    if (ra.size() != rb.size() || ra.empty()) {
+bool sameWord(std::string_view word, std::string_view lowerCase) {
+    if (word.size() != lowerCase.size()) {
         return false;
     }
-    std::size_t changed = SIZE_MAX;
-    for (std::size_t k = 0; k < ra.size(); ++k) {
-        if (a.substr(ra[k].begin, ra[k].end - ra[k].begin) !=
-            b.substr(rb[k].begin, rb[k].end - rb[k].begin)) {
-            if (changed != SIZE_MAX) {
-                return false; // two numbers change: results, not a page count
-            }
-            changed = k;
-        }
-    }
-    if (changed == SIZE_MAX || (run != SIZE_MAX && run != changed)) {
-        return false;
-    }
-    const DigitRun& x = ra[changed];
-    const DigitRun& y = rb[changed];
-    const auto va = valueOf(a.substr(x.begin, x.end - x.begin));
-    const auto vb = valueOf(b.substr(y.begin, y.end - y.begin));
-    if (!va || !vb || *vb != *va + 1 ||
-        trimmed(a.substr(0, x.begin)) != trimmed(b.substr(0, y.begin)) ||
-        trimmed(a.substr(x.end)) != trimmed(b.substr(y.end))) {
-        return false;
-    }
-    run = changed;
-    return true;
-}
-
-// A line that says nothing but a page's number: its words only "page", "pg" or "p",
-// and "of" (as in "Page 3 of 12"). Any other word makes it a line of the report, such as
-// "Heat 3" or "Section 4".
-bool readsAsPageNumber(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (!std::isalpha(c)) {
-            ++i;
-            continue;
-        }
-        std::string word;
-        while (i < line.size() && std::isalpha(static_cast<unsigned char>(line[i]))) {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
-            ++i;
-        }
-        if (word != "page" && word != "pg" && word != "p" && word != "of") {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (lower(word[i]) != lowerCase[i]) {
             return false;
         }
     }
     return true;
 }
 
-// A group whose occurrences may be page starts: its later pages' copies, and page 1's
-// own when page 1 prints it.
-struct Pages {
-    std::vector<std::size_t> later;
-    std::optional<std::size_t> first;
-    bool formFed = false;
+// The words that name a page in the languages reports are printed in; accented ones in
+// UTF-8 and in Windows-1252, small and capital.
+constexpr std::string_view kPageWords[] = {
+    "page",      "pg",        "pag",   "pagina", "p\xc3\xa1gina", "p\xc3\x81gina",
+    "p\xe1gina", "p\xc1gina", "seite", "side",   "sida",          "sivu",
+    "strona",    "str",       "oldal", "blad",   "bladzijde",     "feuille",
+    "folio",     "hoja",      "sayfa", "strana", "stran",         "pagine"};
+
+// The words between a page number and the count of pages ("of 12", "di 12", "von 12").
+constexpr std::string_view kOfWords[] = {"of", "di", "von", "de", "sur", "av",
+                                         "af", "z",  "van", "od", "fra", "aus"};
+
+bool isPageWord(std::string_view word) {
+    // Most words are told apart by their first letter.
+    const char c = lower(word.front());
+    if (c != 'p' && c != 's' && c != 'o' && c != 'b' && c != 'f' && c != 'h') {
+        return false;
+    }
+    return std::any_of(std::begin(kPageWords), std::end(kPageWords),
+                       [word](std::string_view w) { return sameWord(word, w); });
+}
+
+bool isOfWord(std::string_view word) {
+    return std::any_of(std::begin(kOfWords), std::end(kOfWords),
+                       [word](std::string_view w) { return sameWord(word, w); });
+}
+
+// The end of the run of digits from `at` (at itself when there is none).
+std::size_t digitsEnd(std::string_view s, std::size_t at) {
+    while (at < s.size() && isDigit(s[at])) {
+        ++at;
+    }
+    return at;
+}
+
+std::uint64_t valueOf(std::string_view digits) {
+    std::uint64_t v = 0;
+    for (const char c : digits) {
+        // Saturates: no page number is that large.
+        v = v > UINT64_MAX / 16 ? UINT64_MAX : v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v;
+}
+
+// A line as pages are compared: both ends trimmed, each run of blanks one space, the
+// page number, dates and times masked.
+struct Comparable {
+    std::string text;
+    // Whether it holds a page number, the first one's value, and where the page
+    // number's words are in `text`.
+    bool numbered = false;
+    std::uint64_t number = 0;
+    std::size_t formFrom = 0;
+    std::size_t formTo = 0;
 };
+
+class Reader {
+  public:
+    void read(std::string_view line, Comparable& out) {
+        fold(line);
+        out.text.clear();
+        out.numbered = false;
+        out.number = 0;
+        if (standsAlone(out)) {
+            return;
+        }
+        const std::string_view s = folded_;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            const char c = s[i];
+            if (isDigit(c) && (i == 0 || !isDigit(s[i - 1]))) {
+                if (const std::size_t end = dateEnd(s, i); end != i) {
+                    out.text += "<date>";
+                    i = end;
+                } else if (const std::size_t stop = timeEnd(s, i); stop != i) {
+                    out.text += "<time>";
+                    i = stop;
+                } else {
+                    const std::size_t e = digitsEnd(s, i);
+                    out.text.append(s.substr(i, e - i));
+                    i = e;
+                }
+            } else if (isLetter(c) && (i == 0 || !isLetter(s[i - 1]))) {
+                std::size_t e = i;
+                while (e < s.size() && isLetter(s[e])) {
+                    ++e;
+                }
+                const std::string_view word = s.substr(i, e - i);
+                const std::size_t from = out.text.size();
+                out.text.append(word);
+                i = e;
+                if (isPageWord(word)) {
+                    i = pageNumberAfter(s, i, from, out);
+                }
+            } else {
+                out.text += c;
+                ++i;
+            }
+        }
+    }
+
+  private:
+    void fold(std::string_view line) {
+        folded_.clear();
+        for (std::size_t i = 0; i < line.size();) {
+            if (isBlank(line[i])) {
+                while (i < line.size() && isBlank(line[i])) {
+                    ++i;
+                }
+                if (!folded_.empty() && i < line.size()) {
+                    folded_ += ' ';
+                }
+            } else {
+                folded_ += line[i++];
+            }
+        }
+    }
+
+    static void setNumber(Comparable& out, std::string_view digits, std::size_t from) {
+        if (!out.numbered) {
+            out.numbered = true;
+            out.number = valueOf(digits);
+            out.formFrom = from;
+        }
+    }
+
+    // "- N -", "N/M", "N of M" as the whole line.
+    bool standsAlone(Comparable& out) const {
+        const std::string_view s = folded_;
+        std::size_t i = 0;
+        const auto skipSpace = [&] {
+            if (i < s.size() && s[i] == ' ') {
+                ++i;
+            }
+        };
+        if (s.size() >= 3 && s.front() == '-' && s.back() == '-') {
+            i = 1;
+            skipSpace();
+            const std::size_t e = digitsEnd(s, i);
+            if (e == i) {
+                return false;
+            }
+            const std::string_view digits = s.substr(i, e - i);
+            i = e;
+            skipSpace();
+            if (i + 1 != s.size()) {
+                return false;
+            }
+            out.text = "- # -";
+            setNumber(out, digits, 0);
+            out.formTo = out.text.size();
+            return true;
+        }
+        const std::size_t e = digitsEnd(s, 0);
+        if (e == 0) {
+            return false;
+        }
+        i = e;
+        skipSpace();
+        std::string join;
+        if (i < s.size() && s[i] == '/') {
+            join = "/";
+            ++i;
+        } else {
+            std::size_t w = i;
+            while (w < s.size() && isLetter(s[w])) {
+                ++w;
+            }
+            if (w == i || w >= s.size() || s[w] != ' ' || !isOfWord(s.substr(i, w - i))) {
+                return false;
+            }
+            join += ' ';
+            join.append(s.substr(i, w - i));
+            join += ' ';
+            i = w;
+        }
+        skipSpace();
+        const std::size_t f = digitsEnd(s, i);
+        if (f == i || f != s.size()) {
+            return false;
+        }
+        out.text.assign(1, '#');
+        out.text += join;
+        out.text += '#';
+        setNumber(out, s.substr(0, e), 0);
+        out.formTo = out.text.size();
+        return true;
+    }
+
+    // After a page word: its number ("Page 7", "Pg. 7", "Seite: 7") and the count of
+    // pages ("of 12", "/12"), masked.
+    static std::size_t pageNumberAfter(std::string_view s, std::size_t i, std::size_t from,
+                                       Comparable& out) {
+        std::size_t k = i;
+        if (k < s.size() && (s[k] == '.' || s[k] == ':' || s[k] == '#')) {
+            ++k;
+        }
+        if (k < s.size() && s[k] == ' ') {
+            ++k;
+        }
+        const std::size_t e = digitsEnd(s, k);
+        if (e == k || (e < s.size() && (isLetter(s[e]) || s[e] == ':'))) {
+            return i;
+        }
+        out.text.append(s.substr(i, k - i));
+        out.text += '#';
+        setNumber(out, s.substr(k, e - k), from);
+        k = e;
+        // The count of pages.
+        std::size_t m = k;
+        if (m < s.size() && s[m] == ' ') {
+            ++m;
+        }
+        std::size_t w = m;
+        if (w < s.size() && s[w] == '/') {
+            ++w;
+        } else {
+            while (w < s.size() && isLetter(s[w])) {
+                ++w;
+            }
+            if (w == m || !isOfWord(s.substr(m, w - m))) {
+                w = m;
+            }
+        }
+        if (w != m) {
+            std::size_t d = w;
+            if (d < s.size() && s[d] == ' ') {
+                ++d;
+            }
+            const std::size_t f = digitsEnd(s, d);
+            if (f != d && (f == s.size() || !isLetter(s[f]))) {
+                out.text.append(s.substr(k, d - k));
+                out.text += '#';
+                k = f;
+            }
+        }
+        out.formTo = out.text.size();
+        return k;
+    }
+
+    // 3/18/00, 2010-04-25, 25.04.2010: the end of a date from `at`, or at.
+    static std::size_t dateEnd(std::string_view s, std::size_t at) {
+        std::size_t a = digitsEnd(s, at);
+        if (a - at > 4 || a >= s.size() || (s[a] != '/' && s[a] != '-' && s[a] != '.')) {
+            return at;
+        }
+        const char sep = s[a];
+        const std::size_t b = digitsEnd(s, a + 1);
+        if (b == a + 1 || b - a - 1 > 2 || b >= s.size() || s[b] != sep) {
+            return at;
+        }
+        const std::size_t c = digitsEnd(s, b + 1);
+        if (c - b - 1 < 2 || c - b - 1 > 4) {
+            return at;
+        }
+        return c;
+    }
+
+    // 7:04PM, 11:25 AM, 10:32:07: the end of a time of day from `at`, or at.
+    static std::size_t timeEnd(std::string_view s, std::size_t at) {
+        const std::size_t h = digitsEnd(s, at);
+        if (h - at > 2 || h >= s.size() || s[h] != ':') {
+            return at;
+        }
+        std::size_t m = digitsEnd(s, h + 1);
+        if (m - h - 1 != 2) {
+            return at;
+        }
+        if (m < s.size() && s[m] == ':' && digitsEnd(s, m + 1) == m + 3) {
+            m += 3;
+        }
+        std::size_t p = m < s.size() && s[m] == ' ' ? m + 1 : m;
+        if (p + 1 < s.size() && (lower(s[p]) == 'a' || lower(s[p]) == 'p') &&
+            lower(s[p + 1]) == 'm' && (p + 2 == s.size() || !isLetter(s[p + 2]))) {
+            m = p + 2;
+        }
+        return m;
+    }
+
+    std::string folded_;
+};
+
+// Whether a line may print a page number: a page word, or a short line opening with a
+// number or a dash ("- 7 -", "7/12", "7 of 12"). Reads the line once, building nothing.
+bool mayNumberPage(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && isBlank(line[first])) {
+        ++first;
+    }
+    std::size_t last = line.size();
+    while (last > first && isBlank(line[last - 1])) {
+        --last;
+    }
+    if (first < last && last - first <= 24 && (isDigit(line[first]) || line[first] == '-')) {
+        return true;
+    }
+    for (std::size_t i = first; i < last;) {
+        if (!isLetter(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < last && isLetter(line[i])) {
+            ++i;
+        }
+        if (i - start >= 2 && i - start <= 10 && isPageWord(line.substr(start, i - start))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Page-number lines are looked for among lines like those of the report's first lines:
+// page 1's or page 2's number is printed there, on pages of up to about this many lines.
+constexpr std::size_t kCandidateLines = 2000;
+// A page holds its furniture and a line at least.
+constexpr std::size_t kMinPageLines = 3;
+
+// Where the evidence of pages is: each later page's line, and page 1's own.
+struct Anchors {
+    PageEvidence evidence = PageEvidence::PageNumber;
+    std::vector<std::uint32_t> later;
+    std::optional<std::size_t> first;
+    std::string form;
+};
+
+// How the lines at one offset from each page's evidence compare.
+enum class Kind : std::uint8_t { End, Differs, Blank, Same, Counter };
+
+bool printed(Kind k) {
+    return k == Kind::Same || k == Kind::Counter;
+}
 
 class Finder {
   public:
     explicit Finder(const LineList& report) : report_(report), n_(report.count()) {}
 
     std::optional<PageHeading> find() {
-        std::optional<PageHeading> best = search(groupLines<std::string_view>(
-            report_, [](std::string_view line, std::string_view& key) { key = line; }, true));
-        if (!best) {
-            // Furniture whose every line counts the pages: group lines by shape.
-            best = search(groupLines<std::string>(
-                report_,
-                [](std::string_view line, std::string& key) { shapeOf(line, key, nullptr); },
-                false));
+        for (int step = 0; step < 3; ++step) {
+            std::optional<Anchors> anchors = step == 0   ? pageNumbers()
+                                             : step == 1 ? formFeeds()
+                                                         : openingAgain();
+            if (!anchors) {
+                continue;
+            }
+            bool rowsAlike = false;
+            std::optional<PageHeading> found = furniture(*anchors, rowsAlike);
+            if (found || rowsAlike) {
+                // A run alike beyond a page's furniture is the report's rows printed
+                // again: nothing goes.
+                return found;
+            }
         }
-        return best;
+        return std::nullopt;
     }
 
   private:
-    enum class Kind { Differs, Same, Blank, Counter };
-
-    // The lines around each copy, as extend finds them.
-    struct Block {
-        std::vector<Kind> kinds;
-        std::size_t anchorAt = 0;
-        bool counts() const {
-            return std::find(kinds.begin(), kinds.end(), Kind::Counter) != kinds.end();
-        }
-    };
-
-    std::optional<PageHeading> search(const Groups& groups) {
-        std::optional<PageHeading> best;
-        std::vector<PageHeading> built;
-        for (const std::vector<std::uint32_t>& at : groups.at) {
-            std::optional<PageHeading> block = pagesOf(at, built);
-            if (!block) {
+    // The page-number lines that count the pages: lines of one form, the number masked,
+    // whose number counts by one or starts again from 1, at least a page apart.
+    std::optional<Anchors> pageNumbers() {
+        struct Count {
+            std::vector<std::uint32_t> at;
+            std::uint64_t last = 0;
+            bool dead = false;
+            std::string form;
+        };
+        std::unordered_map<std::string, Count> counts;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const std::string_view line = report_.line(i);
+            if (!mayNumberPage(line)) {
                 continue;
             }
-            const std::size_t lines = block->copies.size() * block->length;
-            if (!best || lines > best->copies.size() * best->length) {
-                best = block;
+            reader_.read(line, a_);
+            if (!a_.numbered) {
+                continue;
             }
-            built.push_back(std::move(*block));
+            auto it = counts.find(a_.text);
+            if (it == counts.end()) {
+                if (i >= kCandidateLines) {
+                    continue;
+                }
+                it = counts.emplace(a_.text, Count{}).first;
+                it->second.form = formOf(a_);
+            }
+            Count& c = it->second;
+            if (c.dead) {
+                continue;
+            }
+            if (!c.at.empty() &&
+                (i - c.at.back() < kMinPageLines || (a_.number != c.last + 1 && a_.number != 1))) {
+                c.dead = true;
+                c.at = {};
+                continue;
+            }
+            c.at.push_back(static_cast<std::uint32_t>(i));
+            c.last = a_.number;
         }
-        return best;
+        const Count* best = nullptr;
+        for (const auto& [key, c] : counts) {
+            if (!c.dead && c.at.size() >= 2 &&
+                (!best || c.at.size() > best->at.size() ||
+                 (c.at.size() == best->at.size() && c.at.front() < best->at.front()))) {
+                best = &c;
+            }
+        }
+        if (!best) {
+            return std::nullopt;
+        }
+        Anchors anchors;
+        anchors.form = best->form;
+        anchors.later = best->at;
+        splitFirst(anchors);
+        return anchors;
     }
 
-    // Whether the group's copies lie on the pages of a block already built, inside it or
-    // within a heading's length of it: the same furniture seen from another of its lines,
-    // which would only be found again.
-    static bool covered(const std::vector<PageHeading>& built, const std::vector<std::size_t>& at) {
-        // The lines of one block come close together in group order: the last few
-        // blocks built are the ones to look at, which keeps the search linear.
-        const std::size_t recent = std::min<std::size_t>(built.size(), 8);
-        for (auto b = built.end() - static_cast<std::ptrdiff_t>(recent); b != built.end(); ++b) {
-            const std::vector<std::size_t>& c = b->copies;
-            if (c.size() == at.size() && at.front() - c.front() == at.back() - c.back() &&
-                at.front() + kMaxHeadingLines >= c.front() &&
-                at.front() < c.front() + b->length + kMaxHeadingLines) {
+    // The page number's words as printed, its numbers N and M.
+    static std::string formOf(const Comparable& c) {
+        std::string form = c.text.substr(c.formFrom, c.formTo - c.formFrom);
+        bool first = true;
+        for (char& ch : form) {
+            if (ch == '#') {
+                ch = first ? 'N' : 'M';
+                first = false;
+            }
+        }
+        return form;
+    }
+
+    // Page 1's own line, when page 1 prints it: within its first lines, nearer the top
+    // than the next page's (a footer ends page 1 instead).
+    static void splitFirst(Anchors& anchors) {
+        const std::vector<std::uint32_t>& at = anchors.later;
+        if (!at.empty() && at.front() < kFirstCandidateLine &&
+            (at.size() == 1 || 2 * std::size_t{at.front()} < at[1] - at.front())) {
+            anchors.first = anchors.later.front();
+            anchors.later.erase(anchors.later.begin());
+        }
+    }
+
+    std::optional<Anchors> formFeeds() const {
+        Anchors anchors;
+        anchors.evidence = PageEvidence::FormFeed;
+        for (std::size_t i = 0; i < n_; ++i) {
+            if (report_.line(i).find('\f') != std::string_view::npos &&
+                (anchors.later.empty() || i - anchors.later.back() >= kMinPageLines)) {
+                anchors.later.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        splitFirst(anchors);
+        if (anchors.later.empty()) {
+            return std::nullopt;
+        }
+        if (!anchors.first) {
+            anchors.first = 0; // page 1 starts with the report
+        }
+        return anchors;
+    }
+
+    // The next line after `i` that is not blank, within a few lines; n_ when none is.
+    std::size_t nextPrinted(std::size_t i) const {
+        for (std::size_t j = i + 1; j < n_ && j <= i + 5; ++j) {
+            if (!isBlank(report_.line(j))) {
+                return j;
+            }
+        }
+        return n_;
+    }
+
+    static char firstPrinted(std::string_view line) {
+        for (const char c : line) {
+            if (!isBlank(c)) {
+                return isDigit(c) ? '0' : c;
+            }
+        }
+        return '\0';
+    }
+
+    // The report's opening lines (its first two printed lines) printed again further on.
+    std::optional<Anchors> openingAgain() {
+        std::size_t f0 = 0;
+        while (f0 < n_ && f0 < kCandidateLines && isBlank(report_.line(f0))) {
+            ++f0;
+        }
+        if (f0 >= n_) {
+            return std::nullopt;
+        }
+        const std::size_t f1 = nextPrinted(f0);
+        if (f1 >= n_) {
+            return std::nullopt;
+        }
+        // Words or numbers: a table's rule lines open no report.
+        const auto says = [](std::string_view line) {
+            return std::any_of(line.begin(), line.end(),
+                               [](char c) { return isLetter(c) || isDigit(c); });
+        };
+        if (!says(report_.line(f0)) || !says(report_.line(f1))) {
+            return std::nullopt;
+        }
+        Comparable o0;
+        Comparable o1;
+        reader_.read(report_.line(f0), o0);
+        reader_.read(report_.line(f1), o1);
+        const char lead = firstPrinted(report_.line(f0));
+        Anchors anchors;
+        anchors.evidence = PageEvidence::OpeningBlock;
+        anchors.first = f0;
+        // Lines equal to the opening's as printed need no reading.
+        const auto alike = [this](std::string_view line, std::string_view opening,
+                                  const Comparable& read) {
+            if (line == opening) {
                 return true;
             }
-        }
-        return false;
-    }
-
-    static std::size_t tolerance(std::size_t page) { return std::max<std::size_t>(2, page / 10); }
-
-    // The page furniture a group of lines shows, if its occurrences are spaced like pages
-    // and the lines around them make a page's heading.
-    std::optional<PageHeading> pagesOf(const std::vector<std::uint32_t>& at,
-                                       const std::vector<PageHeading>& built) {
-        Pages pages;
-        // Page 1's copy, when it is one: near the top, or well before the next copy.
-        const std::size_t gap = at.size() >= 3 ? at[2] - at[1] : at[1] - at[0];
-        std::size_t from = 0;
-        if (at[0] < std::max(kFirstCandidateLine, gap / 2)) {
-            pages.first = at[0];
-            from = 1;
-        }
-        pages.later.assign(at.begin() + static_cast<std::ptrdiff_t>(from), at.end());
-        if (pages.later.empty() || pages.later.front() < kFirstCandidateLine) {
-            return std::nullopt;
-        }
-        pages.formFed = afterFormFeeds(pages);
-        if (!pages.formFed) {
-            // A printed page holds at least kMinPageLines lines: copies closer than that
-            // are not pages, and the part from there on prints no page heading.
-            std::vector<std::size_t>& later = pages.later;
-            std::size_t k = 1;
-            while (k < later.size() && later[k] - later[k - 1] >= kMinPageLines) {
-                ++k;
+            reader_.read(line, a_);
+            return a_.text == read.text;
+        };
+        const std::string_view line0 = report_.line(f0);
+        const std::string_view line1 = report_.line(f1);
+        for (std::size_t i = f1 + 1; i < n_; ++i) {
+            const std::string_view line = report_.line(i);
+            if (firstPrinted(line) != lead || !alike(line, line0, o0)) {
+                continue;
             }
-            later.resize(k);
-            if (later.front() < pages.first.value_or(0) + kMinPageLines) {
-                return std::nullopt;
-            }
-        }
-        if (covered(built, pages.later)) {
-            return std::nullopt;
-        }
-        std::optional<Block> block = extend(pages);
-        if (!block) {
-            return std::nullopt;
-        }
-        if (!pages.formFed && !block->counts()) {
-            // Without a page number or a form feed, only a heading with a title shows
-            // pages, and only pages of one length: where page 1 prints it at its top,
-            // pages may end a little early (where a section ends).
-            const bool topOfPageOne =
-                pages.first && *pages.first < kFirstCandidateLine + kMaxHeadingLines;
-            const std::size_t before = pages.later.size();
-            evenPrefix(pages.later, topOfPageOne ? 4 : 10);
-            if (pages.later.size() != before) {
-                block = extend(pages);
-                if (!block) {
-                    return std::nullopt;
-                }
-            }
-            if (!titled(pages.later.front(), *block) || !evenlyPaged(pages)) {
-                return std::nullopt;
-            }
-        }
-        return describe(pages, *block);
-    }
-
-    // Cuts the copies to the longest run from the first whose gaps differ by at most
-    // 1/part of the longest (and at least 2 lines).
-    static void evenPrefix(std::vector<std::size_t>& later, std::size_t part) {
-        std::size_t shortest = SIZE_MAX;
-        std::size_t longest = 0;
-        std::size_t k = 1;
-        for (; k < later.size(); ++k) {
-            const std::size_t g = later[k] - later[k - 1];
-            const std::size_t lo = std::min(shortest, g);
-            const std::size_t hi = std::max(longest, g);
-            if (hi - lo > std::max<std::size_t>(2, hi / part)) {
+            const std::size_t j = nextPrinted(i);
+            if (j >= n_) {
                 break;
             }
-            shortest = lo;
-            longest = hi;
+            if (!alike(report_.line(j), line1, o1)) {
+                continue;
+            }
+            const std::size_t previous = anchors.later.empty() ? f0 : anchors.later.back();
+            if (i - previous >= kMinPageLines) {
+                anchors.later.push_back(static_cast<std::uint32_t>(i));
+            }
+            i = j;
         }
-        later.resize(k);
+        if (anchors.later.empty()) {
+            return std::nullopt;
+        }
+        return anchors;
     }
 
-    // Pages of one length, with no page number to count them: page 1 as long as the
-    // others, and enough pages to show it.
-    bool evenlyPaged(const Pages& pages) const {
-        const std::vector<std::size_t>& at = pages.later;
-        if (at.size() == 1) {
-            // One later page, no longer than the first, and page 1 prints the heading at
-            // its top too.
-            if (!pages.first || *pages.first >= kFirstCandidateLine + kMaxHeadingLines) {
-                return false;
-            }
-            const std::size_t page = at.front() - *pages.first;
-            return n_ - at.front() <= page + tolerance(page);
-        }
-        std::size_t shortest = SIZE_MAX;
-        std::size_t longest = 0;
-        for (std::size_t k = 1; k < at.size(); ++k) {
-            shortest = std::min(shortest, at[k] - at[k - 1]);
-            longest = std::max(longest, at[k] - at[k - 1]);
-        }
-        const std::size_t slack = std::max(tolerance(longest), longest - shortest);
-        if (pages.first) {
-            const std::size_t firstPage = at.front() - *pages.first;
-            return firstPage <= longest + slack && firstPage + slack >= shortest;
-        }
-        // Page 1 prints no copy of its own: three later pages at least, the first a
-        // page from the top (page 1 may print a longer title of its own).
-        return at.size() >= 3 && at.front() + slack >= shortest &&
-               at.front() <= longest + kMaxHeadingLines;
-    }
+    // The samples compared: every later page's evidence, or with one later page, page
+    // 1's and that page's.
+    struct Samples {
+        const std::uint32_t* at = nullptr;
+        std::size_t size = 0;
+        std::size_t lo = 0; // the first line the first may reach; the others, past the one before
+        std::uint32_t pair[2] = {0, 0};
+    };
 
-    // Each later copy follows a form feed of its own, close above it.
-    bool afterFormFeeds(const Pages& pages) const {
-        std::size_t previous = pages.first.value_or(SIZE_MAX);
-        for (const std::size_t at : pages.later) {
-            bool fed = false;
-            for (std::size_t l = at + 1; l-- > 0 && l + kMaxHeadingLines > at;) {
-                if (previous != SIZE_MAX && l <= previous) {
-                    break;
-                }
-                if (report_.line(l).find('\f') != std::string_view::npos) {
-                    fed = true;
-                    break;
-                }
-            }
-            if (!fed) {
-                return false;
-            }
-            previous = at;
-        }
-        return true;
-    }
-
-    // How the lines at one offset from each sample copy compare: every later page's, or
-    // with a single later page, page 1's and that page's.
-    Kind kindAt(const std::vector<std::size_t>& samples, std::ptrdiff_t offset,
-                bool firstPageSample) {
-        const auto lineAt = [&](std::size_t copy) {
-            return report_.line(
-                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(copy) + offset));
-        };
-        const std::string_view first = lineAt(samples.front());
+    // How the lines at `offset` from each sample compare. Above the evidence every
+    // sample must reach the line; below, the last may run past the report's end.
+    Kind kindAt(const Samples& s, std::ptrdiff_t offset) {
+        std::size_t reached = 0;
         bool same = true;
-        bool blank = isBlank(first);
-        for (std::size_t k = 1; k < samples.size() && (same || blank); ++k) {
-            const std::string_view line = lineAt(samples[k]);
-            same = same && line == first;
-            blank = blank && isBlank(line);
+        bool numbered = false;
+        for (std::size_t k = 0; k < s.size; ++k) {
+            const std::ptrdiff_t l = static_cast<std::ptrdiff_t>(s.at[k]) + offset;
+            const std::ptrdiff_t lo = static_cast<std::ptrdiff_t>(k == 0 ? s.lo : s.at[k - 1] + 1);
+            const std::ptrdiff_t hi = k + 1 < s.size ? static_cast<std::ptrdiff_t>(s.at[k + 1]) - 1
+                                                     : static_cast<std::ptrdiff_t>(n_) - 1;
+            if (l < lo || l > hi) {
+                if (offset < 0 || k + 1 < s.size) {
+                    return Kind::End;
+                }
+                continue;
+            }
+            const std::string_view line = report_.line(static_cast<std::size_t>(l));
+            if (reached == 0) {
+                reference_ = line;
+                reader_.read(line, a_);
+                numbered = a_.numbered;
+            } else if (line != reference_) {
+                reader_.read(line, b_);
+                same = same && b_.text == a_.text;
+                if (!same) {
+                    return Kind::Differs;
+                }
+            }
+            ++reached;
         }
-        if (blank) {
+        if (reached < 2) {
+            return Kind::End;
+        }
+        if (a_.text.empty()) {
             return Kind::Blank;
         }
-        if (same) {
-            return Kind::Same;
-        }
-        if (firstPageSample) {
-            // Page 1 may indent its copy differently.
-            shapeOf(first, shape_, &numbers_);
-            before_ = numbers_;
-            shapeOf(lineAt(samples[1]), otherShape_, &numbers_);
-            if (shape_ == otherShape_ && numbers_ == before_) {
-                return Kind::Same;
-            }
-        }
-        // A page number: one number on the line grows by one from each page to the next,
-        // and nothing else changes.
-        std::size_t run = SIZE_MAX;
-        for (std::size_t k = 1; k < samples.size(); ++k) {
-            if (!countsOn(lineAt(samples[k - 1]), lineAt(samples[k]), run, runsA_, runsB_)) {
-                return Kind::Differs;
-            }
-        }
-        return Kind::Counter;
+        return numbered ? Kind::Counter : Kind::Same;
     }
 
-    std::optional<Block> extend(const Pages& pages) {
-        const std::vector<std::size_t>& at = pages.later;
-        std::size_t limit = kMaxHeadingLines;
-        for (std::size_t k = 1; k < at.size(); ++k) {
-            limit = std::min(limit, at[k] - at[k - 1] - 1);
-        }
-        // Never into lines 0 to 13, nor into page 1's own copy.
-        std::size_t floor = kFirstCandidateLine;
-        if (pages.first) {
-            floor = std::max(floor, *pages.first + 1);
-        }
-        std::size_t maxUp = at.front() - floor;
-        std::size_t maxDown = n_ - 1 - at.back();
-        std::vector<std::size_t> samples = at;
-        const bool withFirst = at.size() == 1 && pages.first.has_value();
-        if (at.size() == 1) {
-            if (!pages.first) {
-                return std::nullopt; // nothing to compare the one copy with
+    // The furniture the pages share around their evidence; rowsAlike when the run alike
+    // goes on past what a page's furniture can be.
+    std::optional<PageHeading> furniture(const Anchors& anchors, bool& rowsAlike) {
+        Samples s;
+        const bool withFirst = anchors.later.size() == 1;
+        if (withFirst) {
+            if (!anchors.first) {
+                return std::nullopt; // nothing to compare the one later page with
             }
-            samples.insert(samples.begin(), *pages.first);
-            maxUp = std::min(maxUp, *pages.first);
-            maxDown = std::min(maxDown, at.front() - *pages.first - 1);
+            s.pair[0] = static_cast<std::uint32_t>(*anchors.first);
+            s.pair[1] = anchors.later.front();
+            s.at = s.pair;
+            s.size = 2;
+        } else {
+            s.at = anchors.later.data();
+            s.size = anchors.later.size();
+            // Without page 1's own evidence, page 2 starts a page from the top at least.
+            s.lo = anchors.first ? *anchors.first + 1 : kFirstCandidateLine;
         }
+        std::size_t gap = anchors.later.front() - anchors.first.value_or(0);
+        for (std::size_t k = 1; k < anchors.later.size(); ++k) {
+            gap = std::min<std::size_t>(gap, anchors.later[k] - anchors.later[k - 1]);
+        }
+        // The furniture leaves a line of each page at least.
+        const std::size_t limit = std::min(kMaxHeadingLines, gap - 1);
 
-        Block block;
-        const Kind anchor = kindAt(samples, 0, withFirst);
-        if (anchor != Kind::Same && anchor != Kind::Counter) {
+        const Kind anchor = kindAt(s, 0);
+        const bool withAnchor = anchor != Kind::Differs && anchor != Kind::End;
+        std::vector<Kind> below;
+        std::vector<Kind> above;
+        const auto grow = [&](std::vector<Kind>& side, int direction) {
+            for (std::ptrdiff_t d = 1;; ++d) {
+                const Kind k = kindAt(s, direction * d);
+                if (k == Kind::End || k == Kind::Differs) {
+                    return;
+                }
+                if (above.size() + below.size() + (withAnchor ? 1 : 0) + 1 > limit) {
+                    rowsAlike = rowsAlike || printed(k);
+                    return;
+                }
+                side.push_back(k);
+            }
+        };
+        if (withAnchor) {
+            grow(below, 1);
+        }
+        grow(above, -1);
+        if (rowsAlike) {
             return std::nullopt;
         }
-        std::vector<Kind> above;
-        std::vector<Kind> below;
-        while (above.size() < maxUp && 1 + above.size() + below.size() < limit) {
-            const Kind k =
-                kindAt(samples, -static_cast<std::ptrdiff_t>(above.size() + 1), withFirst);
-            if (k == Kind::Differs) {
-                break;
-            }
-            above.push_back(k);
-        }
-        while (below.size() < maxDown && 1 + above.size() + below.size() < limit) {
-            const Kind k =
-                kindAt(samples, static_cast<std::ptrdiff_t>(below.size() + 1), withFirst);
-            if (k == Kind::Differs) {
-                break;
-            }
-            below.push_back(k);
-        }
-        // Trailing blank lines below stay with the rows they separate.
+        // Blank lines below the furniture stay with the rows they separate.
         while (!below.empty() && below.back() == Kind::Blank) {
             below.pop_back();
         }
-        block.kinds.assign(above.rbegin(), above.rend());
-        block.anchorAt = block.kinds.size();
-        block.kinds.push_back(anchor);
-        block.kinds.insert(block.kinds.end(), below.begin(), below.end());
-
-        // A line that recurs alone is no page heading: the heading holds two lines printed
-        // alike or counting the pages, or its one line says nothing but the page number.
-        std::size_t printed = 0;
-        for (const Kind k : block.kinds) {
-            printed += k == Kind::Same || k == Kind::Counter ? 1 : 0;
+        std::vector<Kind> kinds(above.rbegin(), above.rend());
+        const std::size_t anchorAt = kinds.size();
+        if (withAnchor) {
+            kinds.push_back(anchor);
+            kinds.insert(kinds.end(), below.begin(), below.end());
         }
-        if (printed < 2 && (anchor != Kind::Counter || !readsAsPageNumberOrTitled(at.front()))) {
+        if (std::none_of(kinds.begin(), kinds.end(), printed)) {
             return std::nullopt;
         }
-        return block;
+        return describe(anchors, kinds, anchorAt);
     }
 
-    // A lone page-number line: nothing but the number and the word "page", or a title
-    // that ends with "Page N".
-    bool readsAsPageNumberOrTitled(std::size_t line) const {
-        const std::string_view text = trimmed(report_.line(line));
-        if (readsAsPageNumber(text)) {
-            return true;
-        }
-        std::string lower;
-        for (const char c : text) {
-            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        const std::size_t page = lower.rfind("page");
-        return page != std::string::npos && (page == 0 || isBlank(lower[page - 1])) &&
-               readsAsPageNumber(std::string_view(lower).substr(page));
-    }
-
-    // Three different lines printed alike on every page: a page's heading with its
-    // title, more than a table's own column and rule lines.
-    bool titled(std::size_t copy, const Block& block) const {
-        std::vector<std::string_view> lines;
-        for (std::size_t o = 0; o < block.kinds.size(); ++o) {
-            if (block.kinds[o] == Kind::Same) {
-                lines.push_back(report_.line(copy - block.anchorAt + o));
-            }
-        }
-        std::sort(lines.begin(), lines.end());
-        return std::unique(lines.begin(), lines.end()) - lines.begin() >= 3;
-    }
-
-    // The found furniture, its parts named: the heading is the run of lines printed alike
-    // that holds the anchor, without blank lines at its ends; lines printed alike above
-    // it, past a blank or page-number line, end the page before.
-    PageHeading describe(const Pages& pages, const Block& block) const {
-        const std::vector<Kind>& kinds = block.kinds;
-        const std::size_t anchorAt = block.anchorAt;
+    // The found furniture, its parts named: the heading is the run of printed lines
+    // nearest the evidence through the block's last printed line; printed lines above it,
+    // past a blank line, end the page before.
+    PageHeading describe(const Anchors& anchors, const std::vector<Kind>& kinds,
+                         std::size_t anchorAt) const {
         PageHeading found;
         found.length = kinds.size();
-        for (const std::size_t a : pages.later) {
+        found.copies.reserve(anchors.later.size());
+        for (const std::size_t a : anchors.later) {
             found.copies.push_back(a - anchorAt);
         }
-        std::size_t top = anchorAt;
-        std::size_t bottom = anchorAt;
-        if (kinds[anchorAt] == Kind::Same) {
-            while (top > 0 && (kinds[top - 1] == Kind::Same || kinds[top - 1] == Kind::Blank)) {
-                --top;
-            }
-            while (bottom + 1 < kinds.size() &&
-                   (kinds[bottom + 1] == Kind::Same || kinds[bottom + 1] == Kind::Blank)) {
-                ++bottom;
-            }
-            while (kinds[top] == Kind::Blank) {
-                ++top;
-            }
-            while (kinds[bottom] == Kind::Blank) {
-                --bottom;
-            }
+        std::size_t bottom = kinds.size();
+        while (!printed(kinds[bottom - 1])) {
+            --bottom;
         }
-        found.heading = LineSpan{top, bottom - top + 1};
+        // The printed line at or nearest below the evidence, else the last one above.
+        std::size_t h = std::min(anchorAt, kinds.size() - 1);
+        while (h < kinds.size() && !printed(kinds[h])) {
+            ++h;
+        }
+        if (h == kinds.size()) {
+            h = bottom - 1;
+        }
+        std::size_t top = h;
+        while (top > 0 && kinds[top - 1] != Kind::Blank) {
+            --top;
+        }
+        // The heading proper starts below a page-number line that tops it.
+        std::size_t start = top;
+        while (start + 1 < bottom && !(kinds[start] == Kind::Same)) {
+            ++start;
+        }
+        found.heading = LineSpan{start, bottom - start};
         for (std::size_t o = 0; o < kinds.size(); ++o) {
             if (kinds[o] == Kind::Counter) {
                 found.pageNumbers.push_back(o);
             }
         }
         std::size_t footerEnd = top;
-        while (footerEnd > 0 && kinds[footerEnd - 1] != Kind::Same) {
+        while (footerEnd > 0 && kinds[footerEnd - 1] == Kind::Blank) {
             --footerEnd;
         }
         std::size_t footerStart = footerEnd;
-        while (footerStart > 0 && kinds[footerStart - 1] != Kind::Counter) {
+        while (footerStart > 0 && kinds[footerStart - 1] != Kind::Blank) {
             --footerStart;
         }
-        while (footerStart < footerEnd && kinds[footerStart] == Kind::Blank) {
-            ++footerStart;
-        }
-        if (footerEnd > 0 && footerEnd < top) {
-            found.footer = LineSpan{footerStart, footerEnd - footerStart};
-        }
-        if (pages.first && found.heading.count > 0) {
-            const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(found.heading.first) -
-                                         static_cast<std::ptrdiff_t>(anchorAt);
-            const std::ptrdiff_t from =
-                std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(*pages.first) + shift);
+        found.footer = LineSpan{footerStart, footerEnd - footerStart};
+        found.evidence = anchors.evidence;
+        found.evidenceAt = anchorAt;
+        found.firstEvidence = anchors.first;
+        found.pageNumberForm = anchors.form;
+        if (anchors.first) {
+            const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(*anchors.first) +
+                                        static_cast<std::ptrdiff_t>(found.heading.first) -
+                                        static_cast<std::ptrdiff_t>(anchorAt);
             const std::ptrdiff_t to =
                 std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(found.copies.front()),
-                                         static_cast<std::ptrdiff_t>(*pages.first) + shift +
-                                             static_cast<std::ptrdiff_t>(found.heading.count));
-            if (to > from) {
+                                         from + static_cast<std::ptrdiff_t>(found.heading.count));
+            const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(0, from);
+            if (to > begin) {
                 found.firstPage =
-                    LineSpan{static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)};
+                    LineSpan{static_cast<std::size_t>(begin), static_cast<std::size_t>(to - begin)};
             }
         }
         return found;
@@ -636,21 +765,50 @@ class Finder {
 
     const LineList& report_;
     std::size_t n_;
-    std::string shape_;
-    std::string otherShape_;
-    std::vector<std::uint64_t> numbers_;
-    std::vector<std::uint64_t> before_;
-    std::vector<DigitRun> runsA_;
-    std::vector<DigitRun> runsB_;
+    Reader reader_;
+    Comparable a_;
+    Comparable b_;
+    std::string_view reference_;
 };
 
 } // namespace
 
 std::optional<PageHeading> FindHeading(const LineList& report) {
-    if (report.count() <= kFirstCandidateLine) {
+    if (report.count() < 2 * kMinPageLines) {
         return std::nullopt;
     }
     return Finder(report).find();
+}
+
+std::string EvidenceOf(const PageHeading& found) {
+    std::string text;
+    switch (found.evidence) {
+    case PageEvidence::PageNumber:
+        text = "page number \"" + found.pageNumberForm + "\"";
+        break;
+    case PageEvidence::FormFeed:
+        text = "form feeds";
+        break;
+    case PageEvidence::OpeningBlock:
+        text = "the report's opening lines printed again";
+        break;
+    }
+    std::vector<std::size_t> lines;
+    if (found.firstEvidence) {
+        lines.push_back(*found.firstEvidence);
+    }
+    for (std::size_t k = 0; k < found.copies.size() && lines.size() < 5; ++k) {
+        lines.push_back(found.copies[k] + found.evidenceAt);
+    }
+    const std::size_t all = found.copies.size() + (found.firstEvidence ? 1 : 0);
+    text += all == 1 ? ", line " : ", lines ";
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        text += (k > 0 ? ", " : "") + std::to_string(lines[k] + 1);
+    }
+    if (all > lines.size()) {
+        text += ", ... (" + std::to_string(all) + " pages)";
+    }
+    return text;
 }
 
 Removal RemovalOf(const LineList& report, const PageHeading& found) {
@@ -667,9 +825,11 @@ Removal RemovalOf(const LineList& report, const PageHeading& found) {
     }
     Removal removal(report.count(), Reason::Heading);
     for (const std::size_t copy : found.copies) {
-        for (std::size_t o = 0; o < found.length;) {
+        // The last page's block may run past the report's end.
+        const std::size_t length = std::min(found.length, report.count() - copy);
+        for (std::size_t o = 0; o < length;) {
             std::size_t end = o + 1;
-            while (end < found.length && parts[end] == parts[o]) {
+            while (end < length && parts[end] == parts[o]) {
                 ++end;
             }
             removal.take(copy + o, end - o, parts[o]);
@@ -685,7 +845,8 @@ void RemoveHeadings(LineList& report, const PageHeading& found) {
 }
 
 LineList HeadingLines(const LineList& report, const PageHeading& found) {
-    return report.slice(found.copies.front() + found.heading.first, found.heading.count);
+    const std::size_t first = found.copies.front() + found.heading.first;
+    return report.slice(first, std::min(found.heading.count, report.count() - first));
 }
 
 } // namespace report

@@ -31,9 +31,14 @@ const IndexFrame& indexFrame() {
 
 } // namespace
 
-std::string IndexPage(const std::vector<IndexEntry>& pages) {
-    std::string page = indexFrame().before;
+std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lang) {
+    const std::string_view before = indexFrame().before;
+    const std::string_view langPlace = "{{lang}}";
+    const std::size_t langAt = before.find(langPlace);
+    std::string page(before.substr(0, langAt));
     const PageOutput put = [&page](std::string_view bytes) { page += bytes; };
+    escapeTo(lang, Escaping::Utf8Quotes, Encoding::Utf8, put);
+    page += before.substr(langAt + langPlace.size());
     if (!pages.empty()) {
         page += "<ul>\r\n";
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace report {
@@ -13,6 +14,7 @@ struct IndexEntry {
 
 // The index of a season's pages, in the modern page's look: HTML5, UTF-8, one link to
 // each page in the order given, the link's text being the page's title.
-std::string IndexPage(const std::vector<IndexEntry>& pages);
+// `lang`: the index's language (a checked tag).
+std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lang = "en");
 
 } // namespace report

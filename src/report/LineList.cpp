@@ -27,6 +27,25 @@ std::size_t roomForLines(std::size_t size) {
 LineList::LineList(std::string text, Encoding encoding)
     : text_(std::move(text)), indexed_(false), encoding_(encoding) {}
 
+LineList LineList::borrowed(std::string_view bytes, std::vector<std::uint32_t> starts,
+                            Encoding encoding) {
+    LineList list;
+    // An empty view still marks the list as borrowed.
+    list.borrowed_ = bytes.data() != nullptr ? bytes : std::string_view("", 0);
+    list.starts_ = std::move(starts);
+    list.encoding_ = encoding;
+    return list;
+}
+
+void LineList::ownText() {
+    if (!isBorrowed()) {
+        return;
+    }
+    std::string text = normalizeBreaks(borrowed_);
+    borrowed_ = {};
+    setText(std::move(text));
+}
+
 LineList LineList::slice(std::size_t first, std::size_t count) const {
     std::string text;
     for (std::size_t i = first; i < first + count; ++i) {
@@ -59,10 +78,11 @@ void LineList::reindex() const {
 }
 
 bool LineList::trailingBreak() const {
-    return text_.size() >= 2 && text_.compare(text_.size() - 2, 2, kBreak) == 0;
+    return isBorrowed() ? borrowed_.ends_with('\n') : text_.ends_with(kBreak);
 }
 
 void LineList::insert(std::size_t i, std::string_view s) {
+    ownText();
     index();
     const bool lineExists = i < count() || text_.empty() || trailingBreak();
     if (s.find('\n') != std::string_view::npos) {
@@ -96,6 +116,7 @@ void LineList::insert(std::size_t i, std::string_view s) {
 }
 
 void LineList::remove(std::size_t i) {
+    ownText();
     const std::size_t begin = index()[i];
     // The last line without a break after it goes alone; the break before it stays.
     const std::size_t end = startOf(i + 1);
@@ -107,17 +128,20 @@ void LineList::remove(std::size_t i) {
 }
 
 void LineList::clear() {
+    borrowed_ = {};
     text_.clear();
     starts_.clear();
     indexed_ = true;
 }
 
 void LineList::setText(std::string text) {
+    borrowed_ = {};
     text_ = std::move(text);
     indexed_ = false;
 }
 
 std::string LineList::takeText() {
+    ownText();
     std::string text = std::move(text_);
     clear();
     return text;
@@ -126,6 +150,7 @@ std::string LineList::takeText() {
 void LineList::removeLines(
     const std::function<bool(std::size_t&, std::size_t&)>& next,
     const std::function<void(std::size_t, std::size_t, std::string_view)>& taken) {
+    ownText();
     const std::size_t lines = count();
     char* data = text_.data();
     std::size_t written = 0;
@@ -171,6 +196,7 @@ void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view b
     if (stretches.empty()) {
         return;
     }
+    ownText();
     index();
     const std::size_t shortened = text_.size();
     const std::size_t keptLines = starts_.size();

@@ -29,6 +29,19 @@ class LineList {
     LineList() = default;
     explicit LineList(std::string text, Encoding encoding = Encoding::Windows1252);
 
+    // A report's lines read where its bytes lie (a file read whole, breaks as it has them),
+    // for finding what goes without making a text of it: `starts` is where each counted
+    // line begins, and every break is LF or CR LF (no lone CR). The bytes must outlive the
+    // list. Its lines read as the loaded text's; text() is empty, and a change first makes
+    // the text its own.
+    static LineList borrowed(std::string_view bytes, std::vector<std::uint32_t> starts,
+                             Encoding encoding);
+    bool isBorrowed() const { return borrowed_.data() != nullptr; }
+    // The bytes the lines are read from: the text, or a borrowed list's bytes.
+    std::string_view bytes() const { return isBorrowed() ? borrowed_ : std::string_view(text_); }
+    // Where line i starts in bytes(); bytes().size() for i == count().
+    std::size_t offsetOf(std::size_t i) const { return startOf(i); }
+
     std::size_t count() const { return index().size(); }
     // Line i without its break, cut to kReadLimit bytes. Requires i < count().
     std::string_view line(std::size_t i) const { return fullLine(i).substr(0, kReadLimit); }
@@ -38,9 +51,13 @@ class LineList {
         const std::size_t begin = index()[i];
         std::size_t end = startOf(i + 1);
         if (i + 1 < starts_.size() || trailingBreak()) {
-            end -= 2; // the CR LF
+            if (!isBorrowed()) {
+                end -= 2; // the CR LF
+            } else if (--end > begin && borrowed_[end - 1] == '\r') {
+                --end; // an LF, and the CR before it
+            }
         }
-        return std::string_view(text_).substr(begin, end - begin);
+        return bytes().substr(begin, end - begin);
     }
 
     // Lines first .. first + count - 1 as a list of their own, each with its break, in the
@@ -100,8 +117,10 @@ class LineList {
 
   private:
     std::size_t startOf(std::size_t i) const {
-        return i < index().size() ? starts_[i] : text_.size();
+        return i < index().size() ? starts_[i] : bytes().size();
     }
+    // Makes a borrowed list's text its own, breaks CR LF, before it changes.
+    void ownText();
     // Loading indexes the lines as it reads them; other text is indexed when first needed.
     using Offset = std::uint32_t; // halves the index of a report of short lines
     const std::vector<Offset>& index() const {
@@ -113,6 +132,7 @@ class LineList {
     void reindex() const;
 
     std::string text_;
+    std::string_view borrowed_;
     mutable std::vector<Offset> starts_; // byte offset of each counted line
     mutable bool indexed_ = true;
     Encoding encoding_ = Encoding::Windows1252;

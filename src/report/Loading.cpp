@@ -139,7 +139,9 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
 
-std::string_view markOf(Reading reading) {
+} // namespace
+
+std::string_view byteOrderMark(Reading reading) {
     switch (reading) {
     case Reading::Utf8:
         return kUtf8Mark;
@@ -151,6 +153,8 @@ std::string_view markOf(Reading reading) {
         return {};
     }
 }
+
+namespace {
 
 // Reads until `size` bytes are in or the file ends; how many came.
 std::size_t readFull(int fd, char* into, std::size_t size, const std::string& name) {
@@ -223,7 +227,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     if (reading == Reading::Guess) {
         loaded.why = Loaded::Why::ByteOrderMark;
         for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
-            if (head.starts_with(markOf(marked))) {
+            if (head.starts_with(byteOrderMark(marked))) {
                 loaded.read = marked;
                 break;
             }
@@ -231,7 +235,8 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     }
     // A byte-order mark is not text; one that names another encoding than the one the
     // caller chose is, as that encoding reads it.
-    const std::size_t mark = head.starts_with(markOf(loaded.read)) ? markOf(loaded.read).size() : 0;
+    const std::size_t mark =
+        head.starts_with(byteOrderMark(loaded.read)) ? byteOrderMark(loaded.read).size() : 0;
     const bool guessing = loaded.read == Reading::Guess;
 
     // A stream (a pipe, standard input) tells its size only at its end. Its bytes are held
@@ -347,6 +352,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     if (out.empty()) {
         starts.clear();
     }
+    borrowed_ = {};
     text_ = std::move(out);
     starts_ = std::move(starts);
     indexed_ = true;

@@ -22,8 +22,10 @@ std::string modernFrameText() {
 // The first line break inside <pre> is not the report's: an HTML parser drops it, so a
 // report that starts with a blank line keeps that line. The Find bar is hidden until its
 // script runs, so that without script the page is the report. The script keeps the
-// report's text and shows in the <pre> only page 1's heading and the lines that hold the
-// text typed, compared without regard to case or accents.
+// report's text in blocks that are laid out only on screen, and shows page 1's heading
+// and the lines found: a name compared without regard to case or accents, a number as a
+// bib (else a place) in the columns the report prints, narrowed by the age group and sex
+// chips; found rows also as cards of their columns on a phone.
 const PageTemplate& PageTemplate::modern() {
     static const PageTemplate frame = parse(modernFrameText(), "modern", true);
     return frame;

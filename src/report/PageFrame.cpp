@@ -1,6 +1,9 @@
 #include "report/PageFrame.h"
 
+#include "report/Columns.h"
+
 #include "report/Cp1252.h"
+#include "report/FrameReader.h"
 #include "report/LineText.h"
 #include "report/Scan.h"
 #include "system/Descriptors.h"
@@ -12,369 +15,6 @@
 namespace report {
 
 namespace {
-
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-// Attributes whose value a browser takes as an address (a "javascript:" one runs), as a
-// page of its own, or as script or style: escaping keeps none of these harmless.
-bool attributeRunsOrLoads(std::string_view name) {
-    static constexpr std::array<std::string_view, 24> kNames = {
-        "href",       "src",      "action",   "formaction", "srcset",   "imagesrcset",
-        "xlink:href", "data",     "poster",   "background", "cite",     "longdesc",
-        "lowsrc",     "dynsrc",   "codebase", "classid",    "archive",  "profile",
-        "usemap",     "manifest", "icon",     "ping",       "xml:base", "srcdoc"};
-    for (const std::string_view known : kNames) {
-        if (name == known) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Follows a frame's text as a browser's HTML parser reads it, far enough to tell where
-// each place stands: in text, in a quoted attribute value (both safe once escaped), or
-// where no escaping helps. It errs towards refusing: after a place in a comment, it takes
-// the comment to be as near its end as the place's text could bring it.
-class FrameContext {
-  public:
-    void feed(std::string_view text) {
-        for (const char c : text) {
-            step(c);
-        }
-    }
-
-    // Where the place that stands here would be unsafe, or "" when escaping makes it safe.
-    std::string unsafe() {
-        if (foreignDepth_ > 0) {
-            return "inside <" + foreignName_ + ">";
-        }
-        switch (state_) {
-        case State::RawText:
-            if (rawEnd_ == "script" || rawEnd_ == "style") {
-                return "inside <" + rawEnd_ + ">";
-            }
-            // Text that could finish the "</" of the end tag before it would end it.
-            return rawMatched_ > 0 ? "inside a tag's name" : "";
-        case State::TagOpen:
-        case State::EndTagOpen:
-        case State::TagName:
-        case State::MarkupOpen:
-        case State::MarkupDash:
-            return "inside a tag's name";
-        case State::BeforeAttrName:
-        case State::AttrName:
-        case State::AfterAttrName:
-        case State::AfterValue:
-            return "inside a tag, outside an attribute value";
-        case State::BeforeValue:
-        case State::ValueUnquoted:
-            return "in an attribute value without quotes";
-        case State::ValueDouble:
-        case State::ValueSingle:
-            if (attr_.starts_with("on")) {
-                return "in the event-handler attribute " + attr_;
-            }
-            if (attr_ == "style") {
-                return "in the style attribute";
-            }
-            if (attributeRunsOrLoads(attr_)) {
-                return "in the attribute " + attr_ + ", which a browser follows or runs";
-            }
-            if (attr_ == "content" && tag_ == "meta") {
-                // A refresh or a policy when the tag has http-equiv, which may come later.
-                metaContent_ = true;
-            }
-            return "";
-        case State::Comment:
-            dashes_ = 2;
-            return "";
-        case State::Data:
-        case State::Bogus:
-        case State::Plaintext:
-            return "";
-        }
-        return "";
-    }
-
-    // Whether a place here stands in a quoted attribute value, where quotes are escaped.
-    bool inAttribute() const {
-        return state_ == State::ValueDouble || state_ == State::ValueSingle;
-    }
-
-    // A place in a <meta> tag's content, in a tag that turned out to have http-equiv.
-    bool refusedMeta() const { return refusedMeta_; }
-
-  private:
-    enum class State {
-        Data,
-        TagOpen,    // after <
-        EndTagOpen, // after </
-        MarkupOpen, // after <!
-        MarkupDash, // after <!-
-        TagName,
-        BeforeAttrName,
-        AttrName,
-        AfterAttrName,
-        BeforeValue,
-        ValueDouble,
-        ValueSingle,
-        ValueUnquoted,
-        AfterValue,
-        Comment,
-        Bogus,   // <? ... > or <! ... >, a doctype among them
-        RawText, // the text of <script>, <style>, <title>, <textarea> and the like
-        Plaintext,
-    };
-
-    void step(char c) {
-        switch (state_) {
-        case State::Data:
-            if (c == '<') {
-                state_ = State::TagOpen;
-            }
-            break;
-        case State::TagOpen:
-            if (isAsciiLetter(c)) {
-                startTag(false, c);
-            } else if (c == '/') {
-                state_ = State::EndTagOpen;
-            } else if (c == '!') {
-                state_ = State::MarkupOpen;
-            } else if (c == '?') {
-                state_ = State::Bogus;
-            } else {
-                state_ = State::Data;
-                step(c);
-            }
-            break;
-        case State::EndTagOpen:
-            if (isAsciiLetter(c)) {
-                startTag(true, c);
-            } else {
-                state_ = c == '>' ? State::Data : State::Bogus;
-            }
-            break;
-        case State::MarkupOpen:
-            state_ = c == '-' ? State::MarkupDash : State::Bogus;
-            if (c == '>') {
-                state_ = State::Data;
-            }
-            break;
-        case State::MarkupDash:
-            if (c == '-') {
-                state_ = State::Comment;
-                commentLength_ = 0;
-                dashes_ = 0;
-                bang_ = false;
-            } else {
-                state_ = c == '>' ? State::Data : State::Bogus;
-            }
-            break;
-        case State::Comment:
-            comment(c);
-            break;
-        case State::Bogus:
-            if (c == '>') {
-                state_ = State::Data;
-            }
-            break;
-        case State::TagName:
-            if (!betweenAttributes(c)) {
-                tag_ += lowered(c);
-            }
-            break;
-        case State::BeforeAttrName:
-        case State::AfterValue:
-            if (!betweenAttributes(c)) {
-                attr_.assign(1, lowered(c));
-                selfClosing_ = false;
-                state_ = State::AttrName;
-            }
-            break;
-        case State::AttrName:
-            if (isSpace(c)) {
-                state_ = State::AfterAttrName;
-            } else if (c == '/') {
-                selfClosing_ = true;
-                state_ = State::BeforeAttrName;
-            } else if (c == '=') {
-                state_ = State::BeforeValue;
-            } else if (c == '>') {
-                endTag();
-            } else {
-                attr_ += lowered(c);
-            }
-            break;
-        case State::AfterAttrName:
-            if (c == '=') {
-                state_ = State::BeforeValue;
-            } else if (!isSpace(c)) {
-                state_ = State::BeforeAttrName;
-                step(c);
-            }
-            break;
-        case State::BeforeValue:
-            if (c == '"') {
-                state_ = State::ValueDouble;
-            } else if (c == '\'') {
-                state_ = State::ValueSingle;
-            } else if (c == '>') {
-                endTag();
-            } else if (!isSpace(c)) {
-                state_ = State::ValueUnquoted;
-            }
-            break;
-        case State::ValueDouble:
-        case State::ValueSingle:
-            if (c == (state_ == State::ValueDouble ? '"' : '\'')) {
-                state_ = State::AfterValue;
-            }
-            break;
-        case State::ValueUnquoted:
-            if (isSpace(c)) {
-                state_ = State::BeforeAttrName;
-            } else if (c == '>') {
-                endTag();
-            }
-            break;
-        case State::RawText:
-            rawText(c);
-            break;
-        case State::Plaintext:
-            break;
-        }
-        if (attr_ == "http-equiv") {
-            httpEquiv_ = true;
-        }
-    }
-
-    void startTag(bool closing, char first) {
-        closing_ = closing;
-        tag_.assign(1, lowered(first));
-        attr_.clear();
-        selfClosing_ = false;
-        httpEquiv_ = false;
-        metaContent_ = false;
-        state_ = State::TagName;
-    }
-
-    // After a tag's name or an attribute's value: a space or '/' leads to the next attribute,
-    // '>' ends the tag. False when c starts something else.
-    bool betweenAttributes(char c) {
-        if (isSpace(c) || c == '/') {
-            selfClosing_ = c == '/';
-            state_ = State::BeforeAttrName;
-            return true;
-        }
-        if (c == '>') {
-            endTag();
-            return true;
-        }
-        return false;
-    }
-
-    void endTag() {
-        state_ = State::Data;
-        httpEquiv_ = httpEquiv_ || attr_ == "http-equiv";
-        if (tag_ == "meta" && httpEquiv_ && metaContent_) {
-            refusedMeta_ = true;
-        }
-        const bool foreign = tag_ == "svg" || tag_ == "math";
-        if (closing_) {
-            if (foreign && foreignDepth_ > 0 && tag_ == foreignName_) {
-                --foreignDepth_;
-            }
-            return;
-        }
-        if (foreign && !selfClosing_ && (foreignDepth_ == 0 || tag_ == foreignName_)) {
-            foreignName_ = tag_;
-            ++foreignDepth_;
-            return;
-        }
-        if (foreignDepth_ > 0) {
-            return; // inside <svg> or <math>, where every place is refused anyway
-        }
-        static constexpr std::array<std::string_view, 9> kRawText = {
-            "script", "style",   "title",    "textarea", "xmp",
-            "iframe", "noembed", "noframes", "noscript"};
-        for (const std::string_view raw : kRawText) {
-            if (tag_ == raw) {
-                rawEnd_ = tag_;
-                rawMatched_ = 0;
-                state_ = State::RawText;
-            }
-        }
-        if (tag_ == "plaintext") {
-            state_ = State::Plaintext;
-        }
-    }
-
-    // The raw text ends at "</" and its tag's name, followed by a space, "/" or ">".
-    void rawText(char c) {
-        const std::size_t nameAt = 2;
-        if (rawMatched_ == nameAt + rawEnd_.size()) {
-            rawMatched_ = 0;
-            if (isSpace(c) || c == '/' || c == '>') {
-                closing_ = true;
-                tag_ = rawEnd_;
-                attr_.clear();
-                state_ = State::BeforeAttrName;
-                step(c);
-                return;
-            }
-        }
-        const char want = rawMatched_ == 0   ? '<'
-                          : rawMatched_ == 1 ? '/'
-                                             : rawEnd_[rawMatched_ - nameAt];
-        if (lowered(c) == want) {
-            ++rawMatched_;
-        } else {
-            rawMatched_ = c == '<' ? 1 : 0;
-        }
-    }
-
-    // A comment ends at "-->" or "--!>", or at once with "<!-->" or "<!--->".
-    void comment(char c) {
-        ++commentLength_;
-        if (c == '>') {
-            if (dashes_ >= 2 || commentLength_ == 1 || (commentLength_ == 2 && dashes_ == 1)) {
-                state_ = State::Data;
-            }
-            dashes_ = 0;
-            bang_ = false;
-        } else if (c == '-') {
-            dashes_ = bang_ ? 1 : dashes_ + 1;
-            bang_ = false;
-        } else if (c == '!' && dashes_ >= 2 && !bang_) {
-            bang_ = true;
-        } else {
-            dashes_ = 0;
-            bang_ = false;
-        }
-    }
-
-    State state_ = State::Data;
-    std::string tag_;
-    std::string attr_;
-    bool closing_ = false;
-    bool selfClosing_ = false;
-    bool httpEquiv_ = false;
-    bool metaContent_ = false;
-    bool refusedMeta_ = false;
-    std::string rawEnd_;
-    std::size_t rawMatched_ = 0;
-    std::size_t commentLength_ = 0;
-    unsigned dashes_ = 0;
-    bool bang_ = false;
-    std::string foreignName_;
-    unsigned foreignDepth_ = 0;
-};
 
 // A frame's bytes as UTF-8, read as a report is read: a byte-order mark says how, else
 // UTF-8 when valid, else Windows-1252.
@@ -421,33 +61,52 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name)
 
 PageTemplate PageTemplate::parse(std::string_view text, const std::string& name, bool ours) {
     PageTemplate frame;
-    FrameContext context;
+    FrameReader context;
     std::size_t line = 1;
     std::size_t counted = 0;   // where `line` was counted to
     std::size_t lineEnd = 0;   // the end of the line that `counted` is on
     bool lineEndKnown = false; // found once per line, so that a long line costs no more
+    // Lines end as a report's do: at CR LF, LF or CR alone.
     auto countTo = [&](std::size_t upTo) {
-        forEachOf<'\n'>(text.data() + counted, upTo - counted, [&](std::size_t) {
-            ++line;
-            lineEndKnown = false;
-        });
+        for (std::size_t i = text.find_first_of("\r\n", counted); i < upTo;
+             i = text.find_first_of("\r\n", i + 1)) {
+            if (text[i] == '\n' || i + 1 >= text.size() || text[i + 1] != '\n') {
+                ++line;
+                lineEndKnown = false;
+            }
+        }
         counted = upTo;
     };
     const auto where = [&] { return name + ":" + std::to_string(line) + ": "; };
     bool hasReport = false;
     std::size_t metaPlaceLine = 0;
     std::string metaPlace;
+    std::size_t fed = 0; // how much of the page's own text the reader has read
+    // Where each piece of the frame's own text starts in what the reader read.
+    std::vector<std::size_t> fedAt;
+    const auto feed = [&](std::string_view literal, std::size_t at) {
+        const std::size_t start = fed;
+        context.feed(literal);
+        fed += literal.size();
+        if (const auto& refusal = context.refusal(); refusal && refusal->placeInContent) {
+            throw ReportError(name + ":" + std::to_string(metaPlaceLine) + ": " + metaPlace +
+                              " cannot stand in the content of a <meta http-equiv> in the page "
+                              "frame: no escaping makes a report's text safe there");
+        } else if (refusal) {
+            // The line of the <meta> tag.
+            countTo(std::min(at + (refusal->at > start ? refusal->at - start : 0), text.size()));
+            throw ReportError(where() + "the page frame declares the charset \"" +
+                              refusal->charset + "\"; the page is UTF-8, and a report's text " +
+                              "read in another could act as markup");
+        }
+    };
     std::size_t from = 0;
     while (from <= text.size()) {
         const std::size_t open = text.find("{{", from);
         const std::string_view literal = text.substr(from, open - from);
-        context.feed(literal);
-        if (context.refusedMeta()) {
-            throw ReportError(name + ":" + std::to_string(metaPlaceLine) + ": " + metaPlace +
-                              " cannot stand in the content of a <meta http-equiv> in the page "
-                              "frame: no escaping makes a report's text safe there");
-        }
+        fedAt.push_back(fed);
         frame.pieces_.push_back({Place::Text, std::string(literal), false});
+        feed(literal, from);
         if (open == std::string_view::npos) {
             break;
         }
@@ -472,11 +131,18 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
             kind = Place::Charset;
         } else if (ours && place == "heading-lines") {
             kind = Place::HeadingLines;
+        } else if (ours && place == "columns") {
+            kind = Place::Columns;
+        } else if (ours && place == "lang") {
+            kind = Place::Lang;
         } else {
             throw ReportError(where() + "unknown place " + std::string(spelled) +
                               " in the page frame (known: {{title}}, {{report}}, {{charset}})");
         }
         bool inAttribute = false;
+        if (kind == Place::Columns || kind == Place::Lang) {
+            inAttribute = context.inAttribute();
+        }
         if (kind == Place::Title || kind == Place::Report) {
             const std::string unsafe = context.unsafe();
             if (!unsafe.empty()) {
@@ -489,8 +155,15 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
                 metaPlaceLine = line;
                 metaPlace = spelled;
             }
+            context.place();
         }
         frame.pieces_.push_back({kind, {}, inAttribute});
+        fedAt.push_back(fed);
+        if (kind == Place::Charset) {
+            feed("utf-8", open); // what the page holds there
+        } else if (kind == Place::HeadingLines) {
+            feed("1-2", open);
+        }
         from = close + 2;
     }
     if (!hasReport) {
@@ -498,6 +171,15 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         const bool endsWithBreak = !text.empty() && text.back() == '\n';
         countTo(text.size() - (endsWithBreak ? 1 : 0));
         throw ReportError(where() + "the page frame ends without a {{report}} place");
+    }
+    if (const auto end = context.bodyEnd()) {
+        // The piece of the frame's own text that holds the real </body>.
+        for (std::size_t i = frame.pieces_.size(); i-- > 0;) {
+            if (frame.pieces_[i].place == Place::Text && fedAt[i] <= *end) {
+                frame.bodyEnd_ = BodyEnd{i, *end - fedAt[i]};
+                break;
+            }
+        }
     }
     return frame;
 }
@@ -514,7 +196,8 @@ PageTemplate PageTemplate::fromFile(const std::string& path) {
 }
 
 void PageTemplate::write(const LineList& report, std::string_view title,
-                         std::optional<LineSpan> firstHeading, const PageOutput& out) const {
+                         std::optional<LineSpan> firstHeading, const PageOutput& out,
+                         std::string_view lang) const {
     for (const Piece& piece : pieces_) {
         switch (piece.place) {
         case Place::Text:
@@ -536,24 +219,23 @@ void PageTemplate::write(const LineList& report, std::string_view title,
                     std::to_string(firstHeading->first + firstHeading->count));
             }
             break;
+        case Place::Columns:
+            escapeTo(columnsJson(readColumns(report)), Escaping::Utf8Quotes, Encoding::Utf8, out);
+            break;
+        case Place::Lang:
+            escapeTo(lang, Escaping::Utf8Quotes, Encoding::Utf8, out);
+            break;
         }
     }
 }
 
 PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
     PageTemplate frame = *this;
-    for (auto piece = frame.pieces_.rbegin(); piece != frame.pieces_.rend(); ++piece) {
-        if (piece->place != Place::Text) {
-            continue;
-        }
-        std::string lower = piece->text;
-        std::transform(lower.begin(), lower.end(), lower.begin(), lowered);
-        if (const std::size_t at = lower.rfind("</body"); at != std::string::npos) {
-            piece->text.insert(at, html);
-            return frame;
-        }
+    if (bodyEnd_) {
+        frame.pieces_[bodyEnd_->piece].text.insert(bodyEnd_->at, html);
+    } else {
+        frame.pieces_.push_back({Place::Text, std::string(html), false});
     }
-    frame.pieces_.push_back({Place::Text, std::string(html), false});
     return frame;
 }
 

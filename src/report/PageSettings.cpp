@@ -4,6 +4,8 @@
 #include "report/Cp1252.h"
 #include "report/LineText.h"
 
+#include <algorithm>
+
 namespace report {
 namespace {
 
@@ -40,8 +42,29 @@ std::string WritePage(const LineList& report, const PageSettings& settings, Bloc
     if (!first && settings.heading) {
         first = firstCopy(report, *settings.heading);
     }
-    settings.frame->write(report, title, first, put);
+    settings.frame->write(report, title, first, put, settings.lang);
     return title;
+}
+
+bool isLanguageTag(std::string_view tag) {
+    const auto letter = [](char c) { return isAsciiLetter(c); };
+    const auto alnum = [](char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); };
+    std::size_t part = 0;
+    std::size_t at = 0;
+    while (at <= tag.size()) {
+        const std::size_t end = std::min(tag.find('-', at), tag.size());
+        const std::string_view sub = tag.substr(at, end - at);
+        const bool fits =
+            part == 0
+                ? sub.size() >= 2 && sub.size() <= 3 && std::all_of(sub.begin(), sub.end(), letter)
+                : !sub.empty() && sub.size() <= 8 && std::all_of(sub.begin(), sub.end(), alnum);
+        if (!fits) {
+            return false;
+        }
+        ++part;
+        at = end + 1;
+    }
+    return tag.size() <= 35;
 }
 
 std::string PageTitle(const LineList& heading, const LineList& report) {

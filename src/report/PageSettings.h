@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace report {
 
@@ -22,7 +23,13 @@ struct PageSettings {
     // Where page 1 prints the heading, when known; else the heading's first copy in the
     // report is taken.
     std::optional<LineSpan> firstHeading;
+    // The modern page's and the index's language, as isLanguageTag accepts it.
+    std::string lang = "en";
 };
+
+// A language tag's form: a language of two or three letters, then subtags of one to
+// eight letters or digits, each after a hyphen ("en", "fr", "pt-BR", "sr-Latn-RS").
+bool isLanguageTag(std::string_view tag);
 
 // Writes the report's page to `out` as it is made, leaving the report as it is. Returns
 // the page's title: its frame's, or for the classic page (whose own title never changes)

@@ -11,16 +11,26 @@ namespace report {
 // Scans for the few bytes that matter in a report (breaks, NUL, markup), which are rare
 // among its letters: sixteen bytes are tested at once where the processor can.
 
-// The first byte in [p, end) that is one of Cs, or with `high` from 0x80 up; else end.
+// The first byte in [p, end) that is one of Cs, or with `high` from 0x80 up, or with
+// `controls` a C0 control other than the tab, LF, FF and CR (with `high` only); else end.
 template <char... Cs>
-inline const char* findAny(const char* p, const char* end, bool high = false) {
+inline const char* findAny(const char* p, const char* end, bool high = false,
+                           bool controls = false) {
 #if defined(__SSE2__)
     const int highMask = high ? 0xFFFF : 0;
+    const int controlMask = controls ? 0xFFFF : 0;
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i hit = _mm_setzero_si128();
         ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
-        const int mask = _mm_movemask_epi8(hit) | (_mm_movemask_epi8(v) & highMask);
+        // Signed: bytes from 0x80 up count as below 0x20 too, which `high` takes anyway.
+        const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\f')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const __m128i control = _mm_andnot_si128(space, _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+        const int mask = _mm_movemask_epi8(hit) | (_mm_movemask_epi8(v) & highMask) |
+                         (_mm_movemask_epi8(control) & controlMask);
         if (mask != 0) {
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
@@ -29,7 +39,9 @@ inline const char* findAny(const char* p, const char* end, bool high = false) {
 #endif
     for (; p < end; ++p) {
         const auto b = static_cast<unsigned char>(*p);
-        if (((b == static_cast<unsigned char>(Cs)) || ...) || (high && b >= 0x80)) {
+        const bool control = b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r';
+        if (((b == static_cast<unsigned char>(Cs)) || ...) || (high && b >= 0x80) ||
+            (controls && control)) {
             return p;
         }
     }

@@ -10,7 +10,7 @@ namespace report {
 namespace {
 
 // Pieces up to this size are gathered.
-constexpr std::size_t kBlock = std::size_t{256} << 10;
+constexpr std::size_t kBlock = BlockWriter::kRoom;
 // How much is written before it is handed to the disk.
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
@@ -56,6 +56,13 @@ void BlockWriter::put(std::string_view bytes) {
         send(bytes.substr(0, step));
         bytes.remove_prefix(step);
     }
+}
+
+char* BlockWriter::room(std::size_t n) {
+    if (n > kBlock - used_) {
+        flush();
+    }
+    return buffer_.data() + used_;
 }
 
 void BlockWriter::flush() {

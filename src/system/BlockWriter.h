@@ -20,6 +20,12 @@ class BlockWriter {
     ~BlockWriter();
 
     void put(std::string_view bytes);
+    // The most room() gives.
+    static constexpr std::size_t kRoom = std::size_t{256} << 10;
+    // Room for at least n bytes (n <= kRoom) written in place after what is gathered;
+    // wrote(k) then adds the first k of them.
+    char* room(std::size_t n);
+    void wrote(std::size_t k) { used_ += k; }
     // Writes what is gathered; call it before the descriptor is flushed or closed.
     void flush();
 

@@ -79,6 +79,11 @@ FileStatus statusOf(int fd);
 // Reads what is there, up to room bytes; 0 at the end. Throws EFReadError naming `name`.
 std::size_t readSome(int fd, char* into, std::size_t room, const std::string& name);
 
+// Reads what is there from byte `offset` of a file on, up to room bytes, wherever the
+// descriptor stands (it may move); 0 at the end. Throws EFReadError naming `name`.
+std::size_t readAt(int fd, char* into, std::size_t room, std::uint64_t offset,
+                   const std::string& name);
+
 // Writes all of data to fd, retrying short writes. Throws EWriteError naming `name`.
 void writeAll(int fd, std::string_view data, const std::string& name);
 

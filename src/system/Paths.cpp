@@ -60,6 +60,14 @@ std::string inFolder(std::string_view folder, std::string_view name, PathStyle s
 
 std::string DefaultPageName(std::string_view path, PathStyle style) {
     const std::size_t nameStart = fileNameStart(path, style);
+    // Windows drops a name's trailing dots and spaces ("keep.rpt." is the file keep.rpt),
+    // but for a path taken literally ("\\?\").
+    if (style == PathStyle::Windows && !path.starts_with("\\\\?\\")) {
+        const std::size_t end = path.find_last_not_of(". ");
+        if (end != std::string_view::npos && end >= nameStart) {
+            path = path.substr(0, end + 1);
+        }
+    }
     const std::size_t dot = path.rfind('.');
     std::string name(path);
     if (dot != std::string_view::npos && dot > nameStart) {

@@ -45,4 +45,10 @@ class PendingFile {
     bool replacing_ = false;
 };
 
+// From here on, SIGINT, SIGTERM and SIGHUP remove every page still under a temporary name
+// and then end the program as the signal would: an interrupted run leaves none behind.
+// Call before any thread starts: each inherits the signals held back, and one thread of
+// this call's own waits for them. On Windows a killed run may leave a temporary page.
+void removePendingPagesOnSignal();
+
 } // namespace report

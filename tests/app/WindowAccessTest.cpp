@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,6 +75,17 @@ std::string fourPages() {
     return text;
 }
 
+// The four pages as a report file in `folder`; its path.
+QString writeFourPages(const QTemporaryDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        const std::string bytes = fourPages();
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    return path;
+}
+
 bool shownActive(Window& w) {
     w.show();
     w.activateWindow();
@@ -86,7 +98,11 @@ class WindowAccessTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        // What the window remembers stays in the test's own folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+    }
 
     // Each command, by its Alt key, leaves the keys and the screen reader on the report
     // view, wherever they were before: Qt's bar names its item as focused and would
@@ -105,6 +121,12 @@ class WindowAccessTest : public QObject {
         QFETCH(bool, fromHeader);
         Window w;
         QVERIFY(shownActive(w));
+        if (key == Qt::Key_A) {
+            // Save As needs a report in hand.
+            w.answers = {writeFourPages(*dir_, QStringLiteral("focus.rpt"))};
+            w.command(QStringLiteral("&Open"))->trigger();
+            QVERIFY(w.command(QStringLiteral("Save &As"))->isEnabled());
+        }
         QWidget* start = fromHeader ? static_cast<QWidget*>(w.header()) : w.report();
         start->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), start);
@@ -173,13 +195,7 @@ class WindowAccessTest : public QObject {
     // Delete Headers tells the reader what it took from the report and where, and puts
     // the caret on the line after the first copy; the window is named by its file.
     void deleteHeadersTellsTheReader() {
-        const QString path = dir_->filePath(QStringLiteral("harbor.rpt"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            const std::string bytes = fourPages();
-            f.write(bytes.data(), qint64(bytes.size()));
-        }
+        const QString path = writeFourPages(*dir_, QStringLiteral("harbor.rpt"));
         Window w;
         QVERIFY(shownActive(w));
         w.answers.push_back(path);
@@ -187,7 +203,8 @@ class WindowAccessTest : public QObject {
         QVERIFY(QAccessible::queryAccessibleInterface(&w)
                     ->text(QAccessible::Name)
                     .startsWith(QStringLiteral("harbor.rpt")));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Create HTML for the Talvora report."));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("harbor.rpt - Create HTML for the Talvora report."));
         selectLines(w.report(), 22, 23);
         QTest::keyClick(w.report(), Qt::Key_M, Qt::AltModifier);
         w.report()->setSelection({30, 3}, {30, 3});
@@ -231,6 +248,9 @@ class WindowAccessTest : public QObject {
     void f10ReachesTheCommands() {
         Window w;
         QVERIFY(shownActive(w));
+        // With a report in hand, so that Save As, the second command, is on.
+        w.answers = {writeFourPages(*dir_, QStringLiteral("f10.rpt"))};
+        w.command(QStringLiteral("&Open"))->trigger();
         w.report()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.report()));
         const QImage plain = w.bar()->grab().toImage();

@@ -8,7 +8,9 @@
 #include "app/MenuBarStyle.h"
 #include "app/ReportView.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -49,8 +51,13 @@ class WindowLookTest : public WindowSuite {
         w.headerArea()->setPlainText(QString(200, u'h'));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, 705, 185));
-        QCOMPARE(w.reportView()->geometry(), QRect(8, 192, 705, 273));
+        // As designed, 8 pixels from the left and 7 from the right, in a window at least
+        // 720 wide and wide enough for every command.
+        QVERIFY(w.width() >= 720);
+        QVERIFY(w.menuBar()->actionGeometry(w.menuBar()->actions().constLast()).right() <
+                w.width());
+        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, w.width() - 15, 185));
+        QCOMPARE(w.reportView()->geometry(), QRect(8, 192, w.width() - 15, 273));
         for (QAbstractScrollArea* area :
              std::initializer_list<QAbstractScrollArea*>{w.headerArea(), w.reportView()}) {
             QVERIFY(area->horizontalScrollBar()->isVisible());
@@ -58,8 +65,8 @@ class WindowLookTest : public WindowSuite {
         const int rows = w.reportView()->verticalScrollBar()->pageStep();
 
         w.resize(w.width() + 300, w.height() + 200);
-        QTRY_COMPARE(w.reportView()->geometry(), QRect(8, 192, 1005, 473));
-        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, 1005, 185));
+        QTRY_COMPARE(w.reportView()->geometry(), QRect(8, 192, w.width() - 15, 473));
+        QCOMPARE(w.headerArea()->geometry(), QRect(8, 0, w.width() - 15, 185));
         QVERIFY(w.reportView()->verticalScrollBar()->pageStep() > rows);
 
         app::ReportView& view = *w.reportView();
@@ -71,23 +78,43 @@ class WindowLookTest : public WindowSuite {
         QCOMPARE(view.positionAt(end.center()).column, wide.size() - 3);
     }
 
-    // Panel 0 keeps its 450 pixels at the window's own size; panel 1 gives way first,
-    // and the two never overlap.
-    void statusPanelsStaySeparate() {
+    // The hint is never cut, whatever the window's width: its panel is as wide as its
+    // text, or the text wraps within it; the path gives way first, shortened in its
+    // middle with the whole path in its tooltip. The two never overlap.
+    void statusPanelsShowTheWholeHint() {
+        QDir(dir_.path()).mkpath(QStringLiteral("a/rather/long/folder/of/race/reports/2026"));
+        const QString input = writeReport(
+            QStringLiteral("a/rather/long/folder/of/race/reports/2026/week12.rpt"), pagedReport(3));
         Window w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.answers = {input};
+        w.trigger("open");
+        w.trigger("findHeaders");
         const auto panels = w.statusBar()->findChildren<QLabel*>();
         QCOMPARE(panels.size(), 2);
-        const QLabel* first = panels[0]->x() < panels[1]->x() ? panels[0] : panels[1];
-        const QLabel* second = first == panels[0] ? panels[1] : panels[0];
-        for (const int width : {720, 500, 300}) {
+        const QLabel* path = panels[0]->text() == input ? panels[0] : panels[1];
+        const QLabel* hint = path == panels[0] ? panels[1] : panels[0];
+        QCOMPARE(hint->text(),
+                 QStringLiteral("Deleted the headings of 2 later pages - Save As, or Undo"));
+        QCOMPARE(path->toolTip(), input);
+        const QFontMetrics metrics = hint->fontMetrics();
+        for (const int width : {1000, 720, 500, 300, 200}) {
             w.resize(width, w.height());
             QTRY_COMPARE(w.width(), width);
-            QTRY_COMPARE(first->width(), std::min(450, first->parentWidget()->width()));
-            QCOMPARE(second->width(), std::clamp(first->parentWidget()->width() - 450, 0, 300));
-            QVERIFY(second->x() >= first->geometry().right() + 1);
-            QVERIFY(first->frameShape() != QFrame::NoFrame);
+            QTRY_VERIFY(hint->x() >= path->geometry().right() + 1);
+            const QRect room = hint->contentsRect().adjusted(hint->indent(), 0, -hint->indent(), 0);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 10000),
+                                                      Qt::TextWordWrap, hint->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
+                                    .arg(width)
+                                    .arg(needed.width())
+                                    .arg(needed.height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+            QVERIFY(hint->geometry().right() < hint->parentWidget()->width());
+            QVERIFY(hint->frameShape() != QFrame::NoFrame);
         }
     }
 

@@ -12,11 +12,16 @@
 #include "support/PageModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <deque>
@@ -25,9 +30,32 @@
 #include <stdexcept>
 #include <string>
 
-// The window with its dialogs answered from a queue and its error boxes collected.
-class Window : public MainWindow {
+// What the window remembers goes to a folder of the test's own, never to the user's:
+// a fresh one for each window, or `shared` when a test follows the window across runs.
+class WindowSettings {
   public:
+    static inline QString shared;
+
+    WindowSettings() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           shared.isEmpty() ? own_.path() : shared);
+    }
+    // The file the window keeps its settings in.
+    static QString file(const QString& folder) {
+        return folder + QStringLiteral("/talvora2html/talvora2html.ini");
+    }
+
+  private:
+    QTemporaryDir own_;
+};
+
+// The window with its dialogs answered from a queue, its error boxes collected and the
+// pages it shows in the browser listed.
+class Window : private WindowSettings, public MainWindow {
+  public:
+    QList<QUrl> shownInBrowser;
+    bool browserStarts = true;
+
     std::deque<std::optional<QString>> answers; // nullopt: the user cancels
     QStringList errors;
     std::function<void()> afterChoosing; // runs once the user has chosen, before loading
@@ -59,6 +87,10 @@ class Window : public MainWindow {
     }
     void showError(const QString& text) override { errors << text; }
     void showInformation(const QString& text) override { informations << text; }
+    bool showInBrowser(const QUrl& page) override {
+        shownInBrowser << page;
+        return browserStarts;
+    }
 
   public:
     QStringList informations;
@@ -92,6 +124,21 @@ class Window : public MainWindow {
         return answer;
     }
 };
+
+// Answers the next message box as soon as it shows: `answer` reads it and presses one of
+// its buttons. With an owner, stops looking when the owner goes.
+inline void whenABoxShows(const std::function<void(QMessageBox&)>& answer,
+                          QObject* owner = nullptr) {
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(*box);
+        }
+    });
+    poll->start(10);
+}
 
 inline const std::string kHeading = "                 HARBOR LIGHTS 10K\r\n"
                                     "Place Name                    Age S Time\r\n"

@@ -17,26 +17,31 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QCompleter>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include <optional>
+#include <random>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -53,9 +58,12 @@ class WindowTest : public WindowSuite {
         QCOMPARE(w.statusText(0), QString());
         QCOMPARE(w.statusText(1), QStringLiteral(" Open A Talvora report file"));
         QVERIFY(w.reportFileName().isEmpty());
-        QCOMPARE(report::LineList(w.reportText()).count(), 14u);
         QCOMPARE(report::LineList(w.headerText()).count(), 14u);
-        QVERIFY(w.reportText().starts_with("Open a file and it will appear in this window.\r\n"));
+        // The instructions begin with Find Headers, then the marking by hand.
+        const std::string intro = w.reportText();
+        QVERIFY(intro.starts_with("Open a file and it will appear in this window.\r\n"));
+        QVERIFY(intro.find("(Find Headers)") < intro.find("(Mark Headers)"));
+        QVERIFY(intro.find("(Mark Headers)") < intro.find("(Delete Headers)"));
 
         QStringList captions;
         for (QAction* a : w.menuBar()->actions()) {
@@ -63,8 +71,9 @@ class WindowTest : public WindowSuite {
             QVERIFY(!a->icon().isNull());
             captions << a->text();
         }
-        QCOMPARE(captions, (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers",
-                                        "&Delete Headers", "&Find Headers", "&Undo"}));
+        QCOMPARE(captions,
+                 (QStringList{"&Open", "Save &As", "E&xit", "&Mark Headers", "&Delete Headers",
+                              "&Find Headers", "&Undo", "&Show Page"}));
         // "Quorl" and "hear" are the program's own texts, misspelt as users know them.
         QCOMPARE(w.action("exit")->toolTip(), QStringLiteral("Exit Quorl (Ctrl+Q)"));
         QCOMPARE(w.reportView()->toolTip(),
@@ -92,7 +101,7 @@ class WindowTest : public WindowSuite {
             QTest::keySequence(w.reportView(), QKeySequence(QString::fromLatin1(keys)));
         }
         QCOMPARE(w.reportText(), shown);
-        QCOMPARE(w.reportView()->selectedBytes(), shown.substr(0, shown.find("  - In this")));
+        QCOMPARE(w.reportView()->selectedBytes(), shown.substr(0, shown.find("  - Click (Find")));
     }
 
     // Each command's status texts after the steps before it; "%input" stands for the
@@ -123,7 +132,7 @@ class WindowTest : public WindowSuite {
             << "No copy of the marked headers found below line 14 - re-select";
         QTest::newRow("save") << "open save"
                               << "%page"
-                              << "HTML saved - Open a new file or Exit.";
+                              << "HTML saved - Show Page to view it, Open a new file or Exit.";
     }
 
     void statusTexts() {
@@ -272,31 +281,121 @@ class WindowTest : public WindowSuite {
                  QStringLiteral("No copy of the marked headers found below line 14 - re-select"));
     }
 
-    // The proposal comes from the report last opened, also after a save; the second
-    // page holds the frame alone.
-    void saveAsTwice() {
+    // The proposal comes from the report in hand: its name with "html", in its folder.
+    // Once saved, nothing is in hand and Save As is off until the next Open.
+    void saveAsProposesThePageBesideTheReport() {
         QDir(dir_.path()).mkdir("race");
         const QString input = path("race/week12.rpt");
         writeBytes(input, makeReport(1, 5));
         const QString page = path("race/week12.html");
         Window w;
-        w.answers = {input, page, page};
+        w.answers = {input, page};
         w.trigger("open");
-        w.trigger("saveAs");
         w.trigger("saveAs");
         QVERIFY(w.errors.isEmpty());
         QCOMPARE(w.proposedFolder, QFileInfo(path("race")).absoluteFilePath());
         QCOMPARE(w.proposedFiles, QStringList{page});
-        QCOMPARE(readBytes(page), corePage("", "", 0));
+        QCOMPARE(readBytes(page), corePage(makeReport(1, 5), "", 0));
         QCOMPARE(w.statusText(0), page);
+        QVERIFY(!w.action("saveAs")->isEnabled());
     }
 
-    void saveAsBeforeAnyOpenWritesTheInstructions() {
+    // Save As with nothing in hand is off, and refused when reached all the same: before
+    // any Open (the instructions are not a report), after a save, with a report that
+    // holds no character. Its key opens no dialog and no page is written.
+    void saveAsWithNothingInHandIsRefused_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("start-up") << "";
+        QTest::newRow("after a save") << "open save";
+        QTest::newRow("an empty report") << "openEmpty";
+        QTest::newRow("a report of blank lines") << "openBlank";
+        QTest::newRow("after a save, Find Headers and Undo") << "open save findHeaders undo";
+    }
+    void saveAsWithNothingInHandIsRefused() {
+        QFETCH(QString, before);
         Window w;
-        const std::string instructions = w.reportText();
-        w.answers = {path("first-of-all.html")};
-        w.trigger("saveAs");
-        QCOMPARE(readBytes(path("first-of-all.html")), corePage(instructions, "", 0));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& step : before.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == "open") {
+                w.answers = {writeReport("full.rpt", pagedReport(3))};
+                w.trigger("open");
+            } else if (step == "openEmpty") {
+                w.answers = {writeReport("empty.rpt", "")};
+                w.trigger("open");
+            } else if (step == "openBlank") {
+                w.answers = {writeReport("blank.rpt", "  \r\n\t\r\n\f\r\n")};
+                w.trigger("open");
+            } else if (step == "save") {
+                w.answers = {path("first.html")};
+                w.trigger("saveAs");
+                QVERIFY(QFile::exists(path("first.html")));
+            } else {
+                w.trigger(step.toLatin1().constData());
+            }
+        }
+        QVERIFY(w.errors.isEmpty());
+        QVERIFY(!w.action("saveAs")->isEnabled());
+        const int dialogs = w.dialogs;
+        const QString page = path("nothing.html");
+        w.answers = {page, page};
+        w.reportView()->setFocus();
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QTest::keyClick(w.reportView(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(QMetaObject::invokeMethod(&w, "saveAs"));
+        QCOMPARE(w.dialogs, dialogs);
+        QVERIFY(!QFile::exists(page));
+        QCOMPARE(w.statusText(1), QStringLiteral("Nothing to save - Open a Talvora report file"));
+    }
+
+    // Whatever the order of the commands, by their keys, no page is ever written from an
+    // empty report: every page written holds the report's rows, and Save As is on
+    // exactly when a report with text is in hand.
+    void noSequenceWritesAPageFromNothing() {
+        const QString full = writeReport("week13.rpt", pagedReport(3));
+        const QString empty = writeReport("empty.rpt", "");
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        std::mt19937 random(2026);
+        bool inHand = false;
+        int pages = 0;
+        const QStringList keys{"Ctrl+O", "Ctrl+Shift+S", "Alt+M", "Alt+D", "Alt+F", "Ctrl+Z"};
+        for (int step = 0; step < 300; ++step) {
+            const QString key = keys[int(random() % keys.size())];
+            const QString page = path(QStringLiteral("page%1.html").arg(step));
+            const bool cancel = random() % 5 == 0;
+            if (key == "Ctrl+O") {
+                const bool isEmpty = random() % 3 == 0;
+                w.answers = {cancel ? std::nullopt
+                                    : std::optional<QString>(isEmpty ? empty : full)};
+                inHand = cancel ? inHand : !isEmpty;
+            } else if (key == "Ctrl+Shift+S") {
+                w.answers = {cancel ? std::nullopt : std::optional<QString>(page)};
+            } else if (key == "Alt+M") {
+                selectLines(w.reportView(), 66, 68);
+            }
+            w.reportView()->setFocus();
+            QTest::keySequence(w.windowHandle(), QKeySequence(key));
+            if (random() % 4 == 0) {
+                // Reached without its key, as a script or a stale event might.
+                w.answers = {page};
+                QVERIFY(QMetaObject::invokeMethod(&w, "saveAs"));
+            }
+            if (QFile::exists(page)) {
+                const std::string written = readBytes(page);
+                QVERIFY2(written.find("Runner Number 1\r\n") != std::string::npos,
+                         qPrintable(QStringLiteral("step %1").arg(step)));
+                inHand = false;
+                ++pages;
+            }
+            QVERIFY2(w.action("saveAs")->isEnabled() == inHand,
+                     qPrintable(QStringLiteral("step %1 %2").arg(step).arg(key)));
+            w.answers.clear();
+        }
+        QVERIFY(w.errors.isEmpty());
+        // The walk did save pages, and so reached Save As both with and without a report.
+        QVERIFY(pages > 10);
     }
 
     void markHeadersWithoutSelectionPastesTheClipboard() {
@@ -723,6 +822,7 @@ class WindowTest : public WindowSuite {
         QCOMPARE(w.action("open")->toolTip(), QStringLiteral("Open a Talvora file (Ctrl+O)"));
         QCOMPARE(w.action("saveAs")->toolTip(),
                  QStringLiteral("Save File with NEW Name. (Ctrl+Shift+S)"));
+        w.answers = {writeReport("keys.rpt", makeReport(2, 20))};
         QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(w.dialogs, 1);
         QCOMPARE(w.openNames.size(), 1);
@@ -900,7 +1000,8 @@ class WindowTest : public WindowSuite {
         const std::string page = readBytes(path("paged.html"));
         QCOMPARE(page, readBytes(path("rpt2html.html")));
         QVERIFY(page.find("Runner Number 61") != std::string::npos);
-        QCOMPARE(countOf(page, "HARBOR LIGHTS 10K"), phones ? 2u : 1u); // the title too
+        QCOMPARE(countOf(page, "HARBOR LIGHTS 10K"),
+                 phones ? 3u : 1u); // the title and the heading above the report too
         QVERIFY(!w.action("undo")->isEnabled());
     }
 
@@ -986,9 +1087,27 @@ class WindowTest : public WindowSuite {
     }
 
     // A report without a page heading is left as it is, and the status line says to mark
-    // the heading by hand.
+    // the heading by hand; a report of one page says it has only one.
+    void findHeadersWithoutAHeadingChangesNothing_data() {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QString>("hint");
+        std::string paged = makeReport(1, 100);
+        paged.insert(paged.find("   47 Runner"), "\f");
+        QTest::newRow("pages, no heading") << QByteArray::fromStdString(paged)
+                                           << "No page heading found - mark the headers by hand";
+        QTest::newRow("its title printed again")
+            << QByteArray::fromStdString(makeReport(1, 150) +
+                                         kHeading.substr(0, kHeading.find('\n') + 1))
+            << "No page heading found - mark the headers by hand";
+        QTest::newRow("one page") << QByteArray::fromStdString(makeReport(1, 150))
+                                  << "Only one page: no later headings to delete - Save As";
+        QTest::newRow("one short page") << QByteArray::fromStdString(makeReport(1, 5))
+                                        << "Only one page: no later headings to delete - Save As";
+    }
     void findHeadersWithoutAHeadingChangesNothing() {
-        const std::string bytes = makeReport(1, 150);
+        QFETCH(QByteArray, report);
+        QFETCH(QString, hint);
+        const std::string bytes = report.toStdString();
         Window w;
         w.answers = {writeReport("plain.rpt", bytes)};
         w.trigger("open");
@@ -996,8 +1115,7 @@ class WindowTest : public WindowSuite {
         w.trigger("findHeaders");
         QCOMPARE(w.reportText(), bytes);
         QCOMPARE(w.headerText(), header);
-        QCOMPARE(w.statusText(1),
-                 QStringLiteral("No page heading found - mark the headers by hand"));
+        QCOMPARE(w.statusText(1), hint);
         QVERIFY(!w.action("undo")->isEnabled());
         QVERIFY(w.errors.isEmpty());
     }
@@ -1015,13 +1133,311 @@ class WindowTest : public WindowSuite {
             names << bar->child(i)->text(QAccessible::Name);
         }
         QCOMPARE(names, (QStringList{"Open", "Save As", "Exit", "Mark Headers", "Delete Headers",
-                                     "Find Headers", "Undo"}));
+                                     "Find Headers", "Undo", "Show Page"}));
         QCOMPARE(
             w.action("findHeaders")->toolTip(),
             QStringLiteral("Find the page headings of every page after the first and delete them"));
         QCOMPARE(w.action("undo")->toolTip(),
                  QStringLiteral("Put back what the last Delete Headers or Find Headers removed "
                                 "(Ctrl+Z)"));
+    }
+
+    // After Undo the status line says what is now true, of the removal it put back.
+    void undoSaysWhatItPutBack_data() {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("removal"); // F: Find Headers, D: Delete Headers
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("Find Headers, 4 pages")
+            << 5 << "F"
+            << "Deleted the headings of 4 later pages - Save As, or Undo"
+            << "Put back the headings of 4 pages - Find Headers, Mark Headers or Save As";
+        QTest::newRow("Find Headers, 1 page")
+            << 2 << "F"
+            << "Deleted the headings of 1 later page - Save As, or Undo"
+            << "Put back the headings of 1 page - Find Headers, Mark Headers or Save As";
+        QTest::newRow("Delete Headers, 4 copies")
+            << 5 << "D"
+            << "Mark additional Headers or Save As"
+            << "Put back 4 copies of the marked headers - Delete Headers, Mark Headers or "
+               "Save As";
+        QTest::newRow("Delete Headers, 1 copy")
+            << 2 << "D"
+            << "Mark additional Headers or Save As"
+            << "Put back 1 copy of the marked headers - Delete Headers, Mark Headers or Save As";
+    }
+    void undoSaysWhatItPutBack() {
+        QFETCH(int, pages);
+        QFETCH(QString, removal);
+        QFETCH(QString, done);
+        QFETCH(QString, undone);
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString input = writeReport("undo.rpt", pagedReport(pages));
+        w.answers = {input};
+        w.trigger("open");
+        w.reportView()->setFocus();
+        if (removal == "D") {
+            selectLines(w.reportView(), 66, 68);
+            QTest::keyClick(w.reportView(), Qt::Key_M, Qt::AltModifier);
+            QTest::keyClick(w.reportView(), Qt::Key_D, Qt::AltModifier);
+        } else {
+            QTest::keyClick(w.reportView(), Qt::Key_F, Qt::AltModifier);
+        }
+        QCOMPARE(w.statusText(1), done);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(w.reportText(), pagedReport(pages));
+        QCOMPARE(w.statusText(0), input);
+        QCOMPARE(w.statusText(1), undone);
+    }
+
+    // The title bar names the report in hand; the caption alone when none is.
+    void titleNamesTheReportInHand() {
+        const QString caption = QStringLiteral("Create HTML for the Talvora report.");
+        Window w;
+        QCOMPARE(w.windowTitle(), caption);
+        w.answers = {writeReport("week12.rpt", makeReport(2, 20))};
+        w.trigger("open");
+        QCOMPARE(w.windowTitle(), "week12.rpt - " + caption);
+        w.answers = {path("missing.rpt")};
+        w.trigger("open");
+        QCOMPARE(w.windowTitle(), "week12.rpt - " + caption);
+        w.answers = {path("week12.html")};
+        w.trigger("saveAs");
+        QCOMPARE(w.windowTitle(), caption);
+    }
+
+    // Exit or the close box, with removals in no page yet, asks first: Save writes the
+    // page and closes, unless its dialog is cancelled; Discard closes; Cancel stays.
+    void closingAsksToSaveTheRemovals_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("pageDialogCancelled");
+        QTest::addColumn<bool>("closes");
+        for (const char* how : {"Ctrl+Q", "Alt+X", "close box"}) {
+            QTest::addRow("%s, Save", how) << how << int(QMessageBox::Save) << false << true;
+            QTest::addRow("%s, Discard", how) << how << int(QMessageBox::Discard) << false << true;
+            QTest::addRow("%s, Cancel", how) << how << int(QMessageBox::Cancel) << false << false;
+        }
+        QTest::newRow("Save, page dialog cancelled")
+            << "Ctrl+Q" << int(QMessageBox::Save) << true << false;
+    }
+    void closingAsksToSaveTheRemovals() {
+        QFETCH(QString, how);
+        QFETCH(int, button);
+        QFETCH(bool, pageDialogCancelled);
+        QFETCH(bool, closes);
+        const QString page = path("closing.html");
+        QFile::remove(page);
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.answers = {writeReport("closing.rpt", pagedReport(5))};
+        w.trigger("open");
+        QTest::keyClick(w.reportView(), Qt::Key_F, Qt::AltModifier);
+        const std::string removed = w.reportText();
+
+        QString asked;
+        whenABoxShows([&](QMessageBox& box) {
+            asked = box.text();
+            w.answers = {pageDialogCancelled ? std::nullopt : std::optional<QString>(page)};
+            QTest::mouseClick(box.button(QMessageBox::StandardButton(button)), Qt::LeftButton);
+        });
+        if (how == "close box") {
+            w.close();
+        } else {
+            QTest::keySequence(w.windowHandle(), QKeySequence(how));
+        }
+        QCOMPARE(asked, QStringLiteral("Save the page before closing?"));
+        QCOMPARE(w.isVisible(), !closes);
+        const bool saved = button == QMessageBox::Save && !pageDialogCancelled;
+        QCOMPARE(QFile::exists(page), saved);
+        if (saved) {
+            QCOMPARE(readBytes(page), classicPageModel(report::LineList(removed)));
+        } else {
+            QCOMPARE(w.reportText(), removed);
+        }
+    }
+
+    // Nothing to lose, nothing asked: no removal, every removal undone, or saved.
+    void closingWithNothingToLoseAsksNothing_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("start-up") << "";
+        QTest::newRow("opened") << "open";
+        QTest::newRow("removal undone") << "open findHeaders undo";
+        QTest::newRow("removal saved") << "open findHeaders save";
+    }
+    void closingWithNothingToLoseAsksNothing() {
+        QFETCH(QString, steps);
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& step : steps.split(u' ', Qt::SkipEmptyParts)) {
+            w.answers = {step == "open" ? writeReport("calm.rpt", pagedReport(3))
+                                        : path("calm.html")};
+            w.trigger(step == "open" ? "open" : step == "save" ? "saveAs" : step.toLatin1());
+        }
+        bool asked = false;
+        whenABoxShows(
+            [&asked](QMessageBox& box) {
+                asked = true;
+                box.reject();
+            },
+            &w);
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(!asked);
+        QVERIFY(!w.isVisible());
+    }
+
+    // Show Page opens the page last saved in the browser; the status line says where the
+    // page went and how to show it. Before any save it is off; a page gone since, or no
+    // browser, is told.
+    void showPageOpensTheLastPageSaved() {
+        const QString page = path("shown.html");
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.action("showPage")->isEnabled());
+        QCOMPARE(w.action("showPage")->toolTip(),
+                 QStringLiteral("Show the page last saved in the web browser"));
+        w.answers = {writeReport("shown.rpt", pagedReport(2))};
+        w.trigger("open");
+        QVERIFY(!w.action("showPage")->isEnabled());
+        w.answers = {page};
+        QTest::keySequence(w.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(w.statusText(0), page);
+        QCOMPARE(w.statusText(1),
+                 QStringLiteral("HTML saved - Show Page to view it, Open a new file or Exit."));
+        QVERIFY(w.action("showPage")->isEnabled());
+
+        w.reportView()->setFocus();
+        QTest::keyClick(w.reportView(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(w.shownInBrowser, QList<QUrl>{QUrl::fromLocalFile(page)});
+        // The next report's Open keeps the page to show.
+        w.answers = {writeReport("next.rpt", pagedReport(2))};
+        w.trigger("open");
+        QVERIFY(w.action("showPage")->isEnabled());
+        QVERIFY(w.errors.isEmpty());
+
+        w.browserStarts = false;
+        QTest::keyClick(w.reportView(), Qt::Key_S, Qt::AltModifier);
+        QFile::remove(page);
+        QTest::keyClick(w.reportView(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(w.errors,
+                 (QStringList{"No web browser could show the page " + page + ".",
+                              "Cannot open file " + page + ": No such file or directory."}));
+        QCOMPARE(w.shownInBrowser.size(), 2);
+    }
+
+    // What the window remembers from one run to the next: its size and place, the
+    // folders of Open and Save As, the file type chosen and the recent reports in the
+    // Open dialog's history.
+    void settingsAreRemembered() {
+        QTemporaryDir settings;
+        WindowSettings::shared = settings.path();
+        QDir(dir_.path()).mkpath("reports");
+        QDir(dir_.path()).mkpath("web");
+        const QString report = writeReport("reports/week12.rpt", pagedReport(2));
+        QRect geometry;
+        {
+            Window w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.setGeometry(QRect(40, 50, 900, 620));
+            QTRY_COMPARE(w.size(), QSize(900, 620));
+            geometry = w.geometry();
+            w.answers = {report, path("web/week12.html")};
+            w.trigger("open");
+            w.saveDialog()->selectNameFilter(MainWindow::phonePageFilter());
+            w.trigger("saveAs");
+            QVERIFY(w.errors.isEmpty());
+            w.close();
+        }
+        Window w;
+        WindowSettings::shared.clear();
+        QCOMPARE(w.geometry(), geometry);
+        QCOMPARE(w.openDialog()->directory().absolutePath(), QFileInfo(report).absolutePath());
+        QVERIFY(w.openDialog()->history().contains(QFileInfo(report).absolutePath()));
+        QCOMPARE(w.saveDialog()->selectedNameFilter(), MainWindow::phonePageFilter());
+        w.answers = {writeReport("reports/week13.rpt", pagedReport(2)), std::nullopt};
+        w.trigger("open");
+        w.trigger("saveAs");
+        QCOMPARE(w.proposedFiles, QStringList{path("web/week13.html")});
+    }
+
+    // A settings file that cannot be read as one, or holds values of the wrong kind, is
+    // ignored: the window starts as new.
+    void brokenSettingsAreIgnored_data() {
+        QTest::addColumn<QByteArray>("contents");
+        static constexpr char kGarbage[] = "\x01\xff[[[\n=\n\x00\x02garbage";
+        QTest::newRow("not settings") << QByteArray(kGarbage, sizeof kGarbage - 1);
+        QTest::newRow("wrong kinds")
+            << QByteArray("[window]\ngeometry=12\n[open]\nfolder=/no/such/folder\nrecent=3\n"
+                          "[saveAs]\nfolder=@Variant(\\0\\0\\0\\x7f)\nfileType=PDF\n");
+    }
+    void brokenSettingsAreIgnored() {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir settings;
+        QDir(settings.path()).mkpath("talvora2html");
+        QFile file(WindowSettings::file(settings.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        WindowSettings::shared = settings.path();
+        Window w;
+        WindowSettings::shared.clear();
+        Window fresh;
+        QCOMPARE(w.size(), fresh.size());
+        QCOMPARE(w.saveDialog()->selectedNameFilter(), QStringLiteral("HTML Output (*.html)"));
+        QCOMPARE(w.openDialog()->directory(), fresh.openDialog()->directory());
+        const QString input = writeReport("report.rpt", pagedReport(2));
+        w.answers = {input, std::nullopt};
+        w.trigger("open");
+        w.trigger("saveAs");
+        QCOMPARE(w.proposedFiles, QStringList{path("report.html")});
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // F1 shows the manual page's text, read as a manual reader shows it; the About box,
+    // from the help or the Help button, gives the version and the licence.
+    void f1ShowsTheManualAndAboutTheLicence() {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.reportView()->setFocus();
+        QTest::keyClick(w.reportView(), Qt::Key_F1);
+        auto* help = w.findChild<QDialog*>(QStringLiteral("helpDialog"));
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(!help->isModal());
+        const QString text = help->findChild<QTextBrowser*>()->toPlainText();
+        for (const char* part : {"talvora2html", "Find Headers", "Show Page",
+                                 "Save the page before closing?", "F1", "rpt2html --auto-header"}) {
+            QVERIFY2(text.contains(QString::fromLatin1(part)), part);
+        }
+        // No macro or font escape left unread.
+        for (const QString& line : text.split(u'\n')) {
+            QVERIFY2(!line.startsWith(u'.') && !line.contains(u'\\'), qPrintable(line));
+        }
+
+        QStringList abouts;
+        auto readAbout = [&abouts] {
+            whenABoxShows([&abouts](QMessageBox& box) {
+                abouts << box.text();
+                box.accept();
+            });
+        };
+        readAbout();
+        QTest::mouseClick(help->findChild<QAbstractButton*>(QStringLiteral("aboutButton")),
+                          Qt::LeftButton);
+        readAbout();
+        w.action("about")->trigger();
+        QCOMPARE(abouts.size(), 2);
+        QCOMPARE(abouts[0], abouts[1]);
+        QVERIFY(abouts[0].contains(QStringLiteral("Talvora to HTML " TALVORA_VERSION)));
+        QVERIFY(abouts[0].contains(QStringLiteral("This program is freeware")));
+        QVERIFY(abouts[0].contains(QStringLiteral("WITHOUT WARRANTY OF ANY KIND")));
     }
 
     void exitClosesTheWindow() {

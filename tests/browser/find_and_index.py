@@ -63,8 +63,15 @@ class Page:
             self.d.wait_for("Page.loadEventFired")
 
     def text(self):
-        """The text the report's block shows, without a final line break."""
-        return self.js("document.querySelector('pre').innerText").rstrip("\n")
+        """The text the report's block shows, without a final line break: the lines of
+        its blocks that are not hidden. Read from the blocks rather than as drawn text,
+        since blocks off the screen (below the cards on a phone) are not drawn at all."""
+        return self.js("""(() => {
+          const pre = document.querySelector('pre');
+          const shown = [...pre.querySelectorAll('.lines')].filter(l => !l.hidden);
+          if (!shown.length) return pre.textContent;
+          return shown.map(l => [...l.children].map(c => c.textContent).join('\\n')).join('\\n');
+        })()""").rstrip("\n")
 
     def js(self, expression):
         answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
@@ -191,10 +198,10 @@ def main():
                 pre.getBoundingClientRect();
                 times.push(performance.now() - t);
               }
-              return {lines: pre.textContent.split('\\n').length - 1, times: times};
+              return times;
             })()""")
-            print("find: filtering %d lines takes %s ms a keystroke in Chromium" % (
-                timing["lines"], ", ".join("%.1f" % t for t in timing["times"])))
+            print("find: filtering 20,000 rows takes %s ms a keystroke in Chromium" % (
+                ", ".join("%.1f" % t for t in timing)))
 
             # Without script the page is the whole report and shows no field.
             page.call("Emulation.setScriptExecutionDisabled", value=True)

@@ -178,7 +178,8 @@ def main():
                 if seen["fontSize"] < 12:
                     failures.append("%s: the report's text is %.1f px high" % (
                         where, seen["fontSize"]))
-                if seen["text"] != expected:
+                # The block's last line break is no line of its own.
+                if seen["text"].rstrip("\n") != expected.rstrip("\n"):
                     failures.append("%s: the text shown is not the report's:\n%r\n%r" % (
                         where, seen["text"][:300], expected[:300]))
                 if mobile and not seen["preScrolls"]:

@@ -56,36 +56,36 @@ std::vector<Case> cases() {
          kHead + rows(1, 40) + kHead + rows(41, 80) + kHead + rows(81, 88), kHead + rows(1, 88),
          "page heading lines 45-48 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
          "removed: " +
-             kTitle},
+             kTitle + "; pages shown by the report's opening lines printed again, lines 1, 45, 89"},
         {"page 1 indents its title differently",
          indented + rows(1, 40) + kHead + rows(41, 80) + kHead + rows(81, 88),
          indented + rows(1, 88),
          "page heading lines 45-48 on page 2 (lines 1-4 on page 1); 2 later copies of 4 lines "
          "removed: " +
-             kTitle},
+             kTitle + "; pages shown by the report's opening lines printed again, lines 1, 45, 89"},
         {"a page number in the title line",
          titled(1) + rows(1, 40) + titled(2) + rows(41, 80) + titled(3) + rows(81, 84),
          titled(1) + rows(1, 84),
          "page heading lines 47-48 on page 2 (lines 3-4 on page 1), page number line 45; 2 "
          "later copies of 4 lines removed: " +
-             kColumns[0]},
+             kColumns[0] + "; pages shown by page number \"Page N\", lines 1, 45, 89"},
         {"a page-number line above the heading",
          Lines{"Page 1"} + kHead + rows(1, 40) + Lines{"Page 2"} + kHead + rows(41, 52),
          Lines{"Page 1"} + kHead + rows(1, 52),
          "page heading lines 47-50 on page 2 (lines 2-5 on page 1), page number line 46; 1 "
          "later copy of 5 lines removed: " +
-             kTitle},
+             kTitle + "; pages shown by page number \"Page N\", lines 1, 46"},
         {"a form feed starting each title", ffHead + rows(1, 40) + ffHead + rows(41, 52),
          ffHead + rows(1, 52),
          "page heading lines 45-48 on page 2 (lines 1-4 on page 1); 1 later copy of 4 lines "
          "removed: ^L" +
-             kTitle},
+             kTitle + "; pages shown by form feeds, lines 1, 45"},
         {"a form feed on its own line before each page",
          ff + kHead + rows(1, 40) + ff + kHead + rows(41, 80) + ff + kHead + rows(81, 84),
          ff + kHead + rows(1, 84),
          "page heading lines 47-50 on page 2 (lines 2-5 on page 1); 2 later copies of 5 lines "
          "removed: " +
-             kTitle},
+             kTitle + "; pages shown by form feeds, lines 1, 46, 91"},
     };
 }
 
@@ -204,7 +204,8 @@ TEST(Rpt2htmlDryRun, PrintsEveryLineThatWouldGoAndWritesNoPage) {
         return out;
     };
     const std::string found =
-        rpt + ": line 46: footer\n" + listed(46, {footer}) + rpt + ": line 47: page break\n" +
+        rpt + ": pages shown by page number \"Page N\", lines 1, 48, 95\n" + rpt +
+        ": line 46: footer\n" + listed(46, {footer}) + rpt + ": line 47: page break\n" +
         listed(47, {""}) + rpt + ": line 48: page number\n" + listed(48, {"Page 2"}) + rpt +
         ": lines 49-52: heading\n" + listed(49, kHead) + rpt + ": line 93: footer\n" +
         listed(93, {footer}) + rpt + ": line 94: page break\n" + listed(94, {""}) + rpt +

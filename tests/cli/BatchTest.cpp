@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -254,5 +255,43 @@ TEST(Rpt2htmlBatch, OneReportOptionsRefuseSeveral) {
         EXPECT_EQ(r.status, 2) << testing::PrintToString(c);
         EXPECT_NE(r.err.find("usage: rpt2html"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// A season run again after one report changed: only that report is converted, its page
+// replaced without -f; the other page stands untouched, and the index still lists it.
+TEST(Rpt2htmlBatch, UpdateConvertsOnlyTheReportsNewerThanTheirPages) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string a = dir.write("a.rpt", "  SPRING RELAY\r\n1  Team Quill  12:01\r\n");
+    const std::string b = dir.write("b.rpt", "  AUTUMN RELAY\r\n1  Team Fern   13:02\r\n");
+    const std::string out = dir.file("out");
+    ASSERT_EQ(run({kTool, "-q", "-d", out, "--index", a, b}).status, 0);
+
+    // a's page made by hand, and newer than a: it must stand as it is. b changed after
+    // its page was written.
+    const auto now = fs::file_time_type::clock::now();
+    std::ofstream(out + "/a.html") << "kept";
+    fs::last_write_time(a, now - std::chrono::seconds(100));
+    fs::last_write_time(out + "/a.html", now - std::chrono::seconds(50));
+    const std::string changed = "  AUTUMN RELAY\r\n1  Team Fern   13:00\r\n";
+    dir.write("b.rpt", changed);
+    fs::last_write_time(b, now - std::chrono::seconds(10));
+    fs::last_write_time(out + "/b.html", now - std::chrono::seconds(60));
+
+    for (const bool index : {true, false}) {
+        std::vector<std::string> args = {kTool, "--update", "-d", out, a, b};
+        if (index) {
+            args.push_back("--index");
+        }
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, index ? "rpt2html: 1 page written, 0 failed, 1 up to date\n"
+                               : "rpt2html: 0 pages written, 0 failed, 2 up to date\n");
+        EXPECT_EQ(readFile(out + "/a.html"), "kept");
+        EXPECT_EQ(readFile(out + "/b.html"), pageOf(changed));
+        const std::string indexPage = readFile(out + "/index.html");
+        EXPECT_NE(indexPage.find("SPRING RELAY"), std::string::npos) << indexPage;
+        EXPECT_NE(indexPage.find("AUTUMN RELAY"), std::string::npos) << indexPage;
     }
 }

@@ -235,8 +235,9 @@ TEST(Rpt2htmlEncoding, AHeadingFileIsReadAsTextAndComparedInTheReportsEncoding) 
     const std::string rpt = dir.write("r.rpt", question);
     const std::string ebreve = dir.write("h.txt", "CAF\xC4\x94 DU PORT 5K\nPlace Name\n");
     const auto none = run({kTool, "--header-file", ebreve, "--frame", "modern", "-o", "-", rpt});
-    EXPECT_EQ(none.err, "rpt2html: warning: " + rpt + ": the heading in " + ebreve +
-                            " recurs nowhere after line 14\n");
+    EXPECT_EQ(none.err,
+              "rpt2html: warning: " + rpt + ": the heading in " + ebreve +
+                  " recurs nowhere after line 14; page 2 prints its heading as lines 23-24\n");
     EXPECT_NE(none.out.find("<title>CAF\xC4\x94 DU PORT 5K</title>"), std::string::npos);
 }
 

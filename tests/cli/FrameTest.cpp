@@ -197,3 +197,66 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
             << refused.err;
     }
 }
+
+TEST(Rpt2htmlLang, TheModernPageAndTheIndexSayTheirLanguage) {
+    TempDir dir;
+    const std::string rpt = dir.write("r.rpt", "HARBOUR 5K\r\nrows\r\n");
+    const std::string out = dir.file("out");
+    const auto given =
+        run({kTool, "-q", "--frame", "modern", "--index", "--lang", "pt-BR", "-d", out, rpt});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(readFile(out + "/r.html").find("<html lang=\"pt-BR\">"), std::string::npos);
+    EXPECT_NE(readFile(out + "/index.html").find("<html lang=\"pt-BR\">"), std::string::npos);
+    const auto plain = run({kTool, "-o", "-", "--frame", "modern", rpt});
+    EXPECT_NE(plain.out.find("<html lang=\"en\">"), std::string::npos);
+
+    // A tag of another form, or one for a page that cannot carry it, is a usage error and
+    // writes nothing.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--frame", "modern", "--lang", "en\" onload=\"x"}, "expected a language tag"},
+        {{"--frame", "modern", "--lang", "english"}, "expected a language tag"},
+        {{"--frame", "modern", "--lang", ""}, "expected a language tag"},
+        {{"--lang", "fr"}, "--lang goes with --frame modern or --index"},
+    };
+    for (const auto& [options, message] : refused) {
+        std::vector<std::string> args = {kTool, "-o", dir.file("p.html")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(rpt);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 2) << options.back();
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("p.html")));
+}
+
+TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
+    struct Case {
+        const char* what;
+        bool linked; // out/index.html another name of a.rpt
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"another name of a report", true, {"-d", "out", "a.rpt", "b.rpt"}},
+        {"the report itself", false, {"-o", "out/p.html", "out/index.html"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("out"));
+        dir.write("a.rpt", "A\r\n");
+        dir.write("b.rpt", "B\r\n");
+        if (c.linked) {
+            std::filesystem::create_hard_link(dir.file("a.rpt"), dir.file("out/index.html"));
+        } else {
+            dir.write("out/index.html", "A\r\n");
+        }
+        std::vector<std::string> args = {kTool, "--index", "-f"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args, "", dir.path().string());
+        EXPECT_EQ(r.status, 2);
+        const std::string err =
+            "rpt2html: --index would replace out/index.html, which is a report of this run\n";
+        EXPECT_EQ(r.err.substr(0, err.size()), err);
+        EXPECT_EQ(readFile(dir.file("out/index.html")), "A\r\n");
+    }
+}

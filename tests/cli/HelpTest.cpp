@@ -116,3 +116,41 @@ TEST(Rpt2htmlHelp, TheUsageManualAndReadmeNameEveryOption) {
         EXPECT_TRUE(inAny(manualSynopsis)) << option.back() << " in the manual's synopsis";
     }
 }
+
+// A slip of the keyboard gets the nearest option and where to read more, not the whole
+// usage; no report at all gets the usage, saying what is missing.
+TEST(Rpt2htmlHelp, SlipsAreToldWithWhatWasMeant) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--autoheader", "r.rpt"},
+         2,
+         "rpt2html: unknown option --autoheader; did you mean --auto-header?\n"
+         "Try 'rpt2html --help'\n"},
+        {{"--frmae", "modern", "r.rpt"},
+         2,
+         "rpt2html: unknown option --frmae; did you mean --frame?\nTry 'rpt2html --help'\n"},
+        {{"--header-lines=1-6", "--wtach", "r.rpt"},
+         2,
+         "rpt2html: unknown option --wtach; did you mean --watch?\nTry 'rpt2html --help'\n"},
+        {{"--zzzzzzzz", "r.rpt"},
+         2,
+         "rpt2html: unknown option --zzzzzzzz\nTry 'rpt2html --help'\n"},
+        {{"--frame", "moden", "r.rpt"},
+         1,
+         "rpt2html: --frame moden: no such frame file; did you mean modern?\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    const auto none = run({kTool, "-q"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("rpt2html: no report given\nusage: rpt2html", 0), 0u) << none.err;
+}

@@ -2,10 +2,16 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 
+#include "support/Child.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,8 +180,7 @@ TEST(Rpt2html, ControlBytesInANameAreShownEscaped) {
          "rpt2html: heading file: Cannot open file " + shown + ": No such file or directory"},
         {{"-d", rpt + "/\x1b[31mred", rpt},
          "rpt2html: Cannot create folder " + rpt + "/^[[31mred: "},
-        {{"--bogus\x1b[2J", rpt},
-         "rpt2html: The following argument was not expected: --bogus^[[2J"},
+        {{"--bogus\x1b[2J", rpt}, "rpt2html: unknown option --bogus^[[2J"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {kTool};
@@ -189,6 +194,91 @@ TEST(Rpt2html, ControlBytesInANameAreShownEscaped) {
     const std::string onTerminal = runOnTerminal({kTool, "-j", "1", name, rpt});
     EXPECT_NE(onTerminal.find("rpt2html: 0/2 " + shown), std::string::npos) << onTerminal;
     EXPECT_EQ(onTerminal.find("\x1b]"), std::string::npos) << onTerminal;
+}
+
+TEST(Rpt2html, NamesAndLinesThatWouldDriveATerminalAreShownEscapedEverywhere) {
+    TempDir dir;
+    // A name that would retitle the terminal, and one with C1 controls: 0x9D is an 8-bit
+    // terminal's OSC, as a byte and as the character U+009D.
+    const std::string osc = dir.write("\x1b]2;owned\x07.rpt", kReport);
+    const std::string c1 = dir.write("a\x9d"
+                                     "b\xc2\x9b"
+                                     "c\xc3\xa9.rpt",
+                                     kReport);
+    const std::string oscShown = dir.file("^[]2;owned^G.rpt");
+    const std::string c1Shown = dir.file("aM-^]bM-^[c\xc3\xa9.rpt");
+    // A Windows-1252 report's unassigned byte 0x9D, and a UTF-8 report's U+009D.
+    const std::string heading = "CLIFFTOP\x9d 5K\r\nPlace Name\r\n";
+    const std::string utf8Heading = "\xc3\xa9 CLIFFTOP\xc2\x9d 5K\r\nPlace Name\r\n";
+    std::string cp1252 = heading;
+    std::string utf8 = utf8Heading;
+    for (int i = 0; i < 20; ++i) {
+        cp1252 += std::to_string(i) + " Ann Smith\r\n";
+        utf8 += std::to_string(i) + " Ann Smith\r\n";
+    }
+    cp1252 += heading;
+    utf8 += utf8Heading;
+    dir.write("cp1252.rpt", cp1252);
+    dir.write("utf8.rpt", utf8);
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown; // a line the output must hold
+    };
+    const std::vector<Case> cases = {
+        {{"--dry-run", "--header-lines", "1-3", osc}, oscShown + ": lines 15-17: marked heading"},
+        {{"--dry-run", "--header-lines", "1-3", c1}, c1Shown + ":15: CLIFFTOP 5K"},
+        {{"--dry-run", "--header-lines", "1-2", dir.file("cp1252.rpt")}, ":23: CLIFFTOPM-^] 5K"},
+        {{"--dry-run", "--header-lines", "1-2", dir.file("utf8.rpt")},
+         ":23: \xc3\xa9 CLIFFTOPM-^] 5K"},
+        {{"-j", "1", c1, dir.file("missing\x9d.rpt")}, dir.file("missing") + "M-^].rpt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        const std::string all = r.out + r.err;
+        EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+        EXPECT_EQ(all.find_first_of("\x1b\x07\x9b\x9d"), std::string::npos) << all;
+    }
+    // The index's folder, in the message that it exists already.
+    const std::string out = dir.file("\x1b]2;web\x07");
+    ASSERT_EQ(run({kTool, "-q", "--index", "-d", out, osc}).status, 0);
+    const auto exists = run({kTool, "-q", "--index", "-d", out, c1});
+    EXPECT_EQ(exists.status, 1);
+    EXPECT_EQ(exists.err,
+              "rpt2html: " +
+                  dir.file("^[]2;web^G/index.html already exists; use -f to replace it\n"));
+}
+
+// Ctrl+C, or the system ending the run, while pages are being replaced: the pages in place
+// are whole, and no temporary page is left beside them.
+TEST(Rpt2html, AnInterruptedRunLeavesNoTemporaryPage) {
+    TempDir dir;
+    std::vector<std::string> args = {kTool, "-q", "-f", "-j", "2"};
+    std::string report;
+    for (int i = 0; i < 400; ++i) {
+        report += std::to_string(i) + " Runner " + std::to_string(i * 7) + "   41:07\r\n";
+    }
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "r" + std::to_string(i);
+        args.push_back(dir.write(name + ".rpt", report));
+        dir.write(name + ".html", "old page");
+    }
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Child child(args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 40 * sig));
+        child.signal(sig);
+        child.wait();
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            ASSERT_NE(name.front(), '.') << name;
+            if (entry.path().extension() == ".html") {
+                const std::string page = readFile(entry.path().string());
+                EXPECT_TRUE(page == "old page" || page == pageOf(report)) << name;
+            }
+        }
+    }
 }
 
 TEST(Rpt2html, TooLargeATextGivesTheLimit) {
@@ -303,7 +393,6 @@ TEST(Rpt2html, UsageHelpAndVersion) {
         {{"--header-lines", "0-2", "r.rpt"}, 2},
         {{"--header-lines", "5-2", "r.rpt"}, 2},
         {{"--header-lines", "1-2", "--header-file", "h", "r.rpt"}, 2},
-        {{"--bogus", "r.rpt"}, 2},
         {{"-o", "", "r.rpt"}, 2}, // not beside the report, as an empty name once did
         {{"--help"}, 0},
         {{"--version"}, 0},

@@ -225,6 +225,44 @@ TEST(Rpt2htmlWatch, AReportThatCannotBeReadIsToldAndTheWatchGoesOn) {
     }
 }
 
+TEST(Rpt2htmlWatch, NoLinkIsFollowedOutOfTheWatchedFolder) {
+    for (const bool polling : {false, true}) {
+        SCOPED_TRACE(polling);
+        Race race;
+        const std::string secret = race.dir.write("private.txt", "not for the web\r\n");
+        race.writeIn("a.rpt", results(1));
+        fs::create_directories(race.inFile("old"));
+        race.writeIn("old/b.txt", results(2));
+        // Out of the folder, at the start and dropped in later; into it, and below it.
+        fs::create_symlink(secret, race.inFile("x.rpt"));
+        fs::create_symlink("a.rpt", race.inFile("same.rpt"));
+        fs::create_symlink("old/b.txt", race.inFile("below.rpt"));
+        std::vector<std::string> args = {"-d", race.out, race.in};
+        if (polling) {
+            args.insert(args.begin(), {"--poll", "0.05"});
+        }
+        auto watch = startWatch(args);
+        const std::string refused = ": a link out of the watched folder; not followed";
+        EXPECT_NE(watch->err.find(race.inFile("x.rpt") + refused), std::string::npos) << watch->err;
+        EXPECT_EQ(readFile(race.page("same.html")), pageOf(results(1)));
+        EXPECT_EQ(readFile(race.page("below.html")), pageOf(results(2)));
+        fs::create_symlink("../private.txt", race.staging + "/y.rpt");
+        fs::rename(race.staging + "/y.rpt", race.inFile("y.rpt"));
+        ASSERT_TRUE(watch->waitForErr(race.inFile("y.rpt") + refused)) << watch->err;
+        watch->signal(SIGINT);
+        EXPECT_EQ(watch->wait(), 0) << watch->err;
+        EXPECT_FALSE(fs::exists(race.page("x.html")));
+        EXPECT_FALSE(fs::exists(race.page("y.html")));
+    }
+    // A report named on the command line is the user's choice: its link is followed.
+    Race race;
+    fs::create_symlink(race.dir.write("elsewhere.rpt", results(3)), race.inFile("named.rpt"));
+    auto watch = startWatch({"-d", race.out, race.inFile("named.rpt")});
+    EXPECT_EQ(readFile(race.page("named.html")), pageOf(results(3)));
+    watch->signal(SIGINT);
+    EXPECT_EQ(watch->wait(), 0) << watch->err;
+}
+
 TEST(Rpt2htmlWatch, APageThatWasThereBeforeIsReplacedOnlyWithForce) {
     for (const bool force : {false, true}) {
         SCOPED_TRACE(force);

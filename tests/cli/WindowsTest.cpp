@@ -96,6 +96,27 @@ TEST(Rpt2htmlWindows, PagesDifferingOnlyInLetterCaseAreOnePage) {
     EXPECT_EQ(readFile(dir.file("out/week12.html")), pageOf("EAST\r\n"));
 }
 
+TEST(Rpt2htmlWindows, TheIndexIsNoPageOfTheRunInAnyLetterCase) {
+    TempDir dir;
+    const std::string a = dir.write("a.rpt", "A\r\n");
+    const std::string upper = dir.write("INDEX.rpt", "UPPER\r\n");
+    const std::string out = windowsPath(dir, "out");
+    const auto r = run({kTool, "--index", "-f", "-d", out, a, upper});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("rpt2html: --index would replace the page of " + upper + "\n", 0), 0u)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "INDEX.html"));
+}
+
+TEST(Rpt2htmlWindows, ANameWithTrailingDotsIsTheFileWindowsOpens) {
+    TempDir dir;
+    dir.write("keep.rpt", kReport);
+    const auto r = run({kTool, windowsPath(dir, "keep.rpt.")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("keep.html")), pageOf(kReport));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "keep.rpt.html"));
+}
+
 TEST(Rpt2htmlWindows, StandardInputAndOutputKeepEveryByte) {
     // No line break is added or taken away on the way through.
     const std::string report = "A\nB\r\nC\rD\x1A\r\n";

@@ -352,31 +352,21 @@ TEST(FindHeading, FindsWhatWasPlantedInRandomReports) {
             s.heading.push_back(pick(4) == 0 ? "" : "Heading line " + std::to_string(j));
         }
         s.heading.push_back("Place  Name                  Age Town        Time");
-        const bool varies = s.number != Number::None || s.formFeed;
-        const int body = 45 + pick(20);
+        const int body = 5 + pick(60);
         for (int k = 0; k < pages; ++k) {
-            // Pages that end where an event ends differ in length; without a page number
-            // they are as long as each other.
-            s.bodies.push_back(k + 1 == pages ? 1 + pick(body) : varies ? body - pick(8) : body);
+            // No page length: pages end where an event ends, or early.
+            s.bodies.push_back(k + 1 == pages ? 1 + pick(body) : body - pick(5));
         }
-        // After two pages, a part that prints no heading would read as the second page's
-        // rest; it follows three pages or more.
         s.teams = pages >= 3 && pick(3) == 0 ? 2 + pick(8) : 0;
 
-        std::set<std::string> distinct;
-        for (const std::string& line : s.heading) {
-            if (!line.empty()) {
-                distinct.insert(line);
-            }
+        // Without a page number or a form feed, the pages show only by page 1's two first
+        // printed lines printed again.
+        std::size_t opening = 0;
+        for (std::size_t j = s.first == FirstPage::NoTitle ? 1 : 0; j < s.heading.size(); ++j) {
+            opening += s.heading[j].empty() ? 0 : 1;
         }
-        if (s.footer) {
-            distinct.insert("footer");
-        }
-        // Without a page number or form feed: a heading of three different lines, on pages
-        // of one length, and two pages only when nothing follows the second.
-        const bool numbered = s.number != Number::None && s.number != Number::EndOfTitle;
-        const bool planted = pages >= 2 && (numbered || s.number == Number::EndOfTitle ||
-                                            s.formFeed || distinct.size() >= 3);
+        const bool planted =
+            pages >= 2 && (s.number != Number::None || s.formFeed || opening >= 2 || s.footer);
         Report r = paged(s);
         if (!planted) {
             r = unpaged(r);
@@ -418,5 +408,210 @@ TEST(FindHeading, FindsWhatWasPlantedInRandomReports) {
         if (HasFailure()) {
             break;
         }
+    }
+}
+
+namespace {
+
+// Where a family prints its page number.
+enum class NumberAt { TopLeft, EndOfTitle, Centred, FooterRight, FooterCentred };
+
+// A family of paged reports: many pages of any length, numbered in one way.
+struct Family {
+    NumberAt at = NumberAt::TopLeft;
+    std::string word = "Page"; // empty: "- N -", or "N/M" in a footer
+    std::string of;            // "of", "di", "von": the count of pages follows
+    bool restart = false;      // the count starts again with each event
+    bool eventTitle = false;   // the heading ends with the event's title
+    bool formFeed = false;
+    bool indentedFirst = false;
+};
+
+std::string pageNumberLine(const Family& f, int n, int of) {
+    std::string text = f.word.empty() ? (f.at == NumberAt::FooterCentred
+                                             ? std::to_string(n) + "/" + std::to_string(of)
+                                             : "- " + std::to_string(n) + " -")
+                                      : f.word + " " + std::to_string(n);
+    if (!f.word.empty() && !f.of.empty()) {
+        text += " " + f.of + " " + std::to_string(of);
+    }
+    switch (f.at) {
+    case NumberAt::FooterRight:
+        return rightAligned(text, 78);
+    case NumberAt::Centred:
+    case NumberAt::FooterCentred:
+        return std::string((78 - text.size()) / 2, ' ') + text;
+    default:
+        return text;
+    }
+}
+
+// Events of one to four pages each; pages of 2 to 45 rows.
+Report familyReport(const Family& f, std::mt19937& random) {
+    const auto pick = [&random](int n) {
+        return static_cast<int>(random() % static_cast<unsigned>(n));
+    };
+    std::vector<int> eventPages;
+    const bool footer = f.at == NumberAt::FooterRight || f.at == NumberAt::FooterCentred;
+    // With two pages, a footer's page number shows no heading below it on page 2 to
+    // compare page 1's with.
+    const int total = (footer ? 3 : 2) + pick(130);
+    for (int pages = 0; pages < total;) {
+        eventPages.push_back(std::min(1 + pick(4), total - pages));
+        pages += eventPages.back();
+    }
+    Report r;
+    int page = 0;
+    int place = 1;
+    for (std::size_t e = 0; e < eventPages.size(); ++e) {
+        const int of = f.restart ? eventPages[e] : total;
+        for (int k = 1; k <= eventPages[e]; ++k) {
+            ++page;
+            const bool later = page > 1;
+            const int n = f.restart ? k : page;
+            std::string title = "              KESTREL VALLEY INVITATIONAL";
+            if (page == 1 && f.indentedFirst) {
+                title.insert(0, "    ");
+            }
+            if (f.at == NumberAt::EndOfTitle) {
+                title = padded(title, 52) + rightAligned(pageNumberLine(f, n, of), 20);
+            }
+            Report head;
+            if (f.at == NumberAt::TopLeft || f.at == NumberAt::Centred) {
+                head.push_back({pageNumberLine(f, n, of), later});
+            }
+            head.push_back({title, later});
+            head.push_back({"      Brindle Park - Saturday 14/03/26", later});
+            // Blank lines that end the page's furniture stay with the rows.
+            head.push_back({"", later && !f.eventTitle});
+            if (f.eventTitle) {
+                head.push_back({"Event " + std::to_string(e + 1) + "  Girls " +
+                                    std::to_string(100 * (1 + static_cast<int>(e) % 4)) +
+                                    " Meter Dash" + (k > 1 ? " (Continued)" : ""),
+                                false});
+            }
+            head = head + Report{{"Place  Name                  Age Town        Time",
+                                  later && !f.eventTitle},
+                                 {"=====  ===================== === =========== ======",
+                                  later && !f.eventTitle}};
+            if (f.formFeed) {
+                head.front().text.insert(0, "\f");
+            }
+            // A footer closer to the top than that reads as page 1's own page number.
+            const int rows = footer && page == 1 ? 10 + pick(36) : 2 + pick(44);
+            r = r + head + resultRows(place, place + rows - 1);
+            place += rows;
+            if (footer) {
+                r.push_back({pageNumberLine(f, n, of), true});
+            }
+        }
+    }
+    return r;
+}
+
+// Reports without a page heading: sections under a counting label and their own column
+// line, 45 to 60 rows apart.
+Report countedSections(const std::string& label, bool ofTotal, bool opensWithLabel) {
+    Report r = opensWithLabel ? Report{} : keep({"        Ashcombe Spring Meet", ""});
+    for (int k = 1; k <= 9; ++k) {
+        r = r +
+            keep({label + " " + std::to_string(k + 100 * (label == "Bib")) +
+                      (ofTotal ? " of 9" : ""),
+                  "Place  Name                  Age Town        Time"}) +
+            resultRows(1, 43 + k * 5 % 16, k);
+    }
+    return r;
+}
+
+} // namespace
+
+// Families of paged reports, numbered in every way and language, on pages of any length:
+// exactly their later pages' furniture goes, the event's own lines staying.
+TEST(FindHeading, FindsTheFurnitureOfEveryFamilyOfPagedReports) {
+    std::mt19937 random(20261216);
+    const auto pick = [&random](int n) {
+        return static_cast<int>(random() % static_cast<unsigned>(n));
+    };
+    const std::vector<std::pair<std::string, std::string>> words = {
+        {"Page", "of"}, {"Pagina", "di"}, {"Seite", "von"}, {"Pg.", "of"},
+        {"Sida", "av"}, {"Strona", "z"},  {"PAGE", ""},     {"", ""}};
+    for (int round = 0; round < 60; ++round) {
+        Family f;
+        f.at = static_cast<NumberAt>(pick(5));
+        const auto& [word, of] = words[static_cast<std::size_t>(pick(8))];
+        f.word = word;
+        f.of = pick(2) == 0 ? of : "";
+        f.restart = !f.of.empty() && pick(2) == 0;
+        f.eventTitle = pick(3) == 0;
+        f.formFeed = pick(5) == 0;
+        f.indentedFirst = pick(3) == 0;
+        if (f.word.empty()) {
+            f.at = pick(2) == 0 ? NumberAt::Centred : NumberAt::FooterCentred;
+        }
+        expectRemoves(familyReport(f, random),
+                      "family round " + std::to_string(round) + " at " +
+                          std::to_string(static_cast<int>(f.at)) + " word '" + f.word + "' of '" +
+                          f.of + "' restart " + std::to_string(f.restart) + " event " +
+                          std::to_string(f.eventTitle) + " ff " + std::to_string(f.formFeed));
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// Pages without a page number or form feed show only by the report's opening lines printed
+// again, at any spacing; without any evidence of pages, nothing goes, however alike the
+// sections look; a run alike past a page's furniture is the report printed twice.
+TEST(FindHeading, GoesByTheEvidenceOfPagesOnly) {
+    std::mt19937 random(20261217);
+    Report opened;
+    for (int page = 0, place = 1; page < 26; ++page) {
+        const bool later = page > 0;
+        const int rows = 57 + static_cast<int>(random() % 340u);
+        opened =
+            opened +
+            Report{{"             Harlow Fen Indoor Open", later},
+                   {"               Sunday 2 February 2026", later},
+                   {"              Last Completed Event: " + std::to_string(page + 3), false}} +
+            resultRows(place, place + rows - 1);
+        place += rows;
+    }
+    expectRemoves(opened, "an opening block printed again at varying spacing");
+
+    Family numbered;
+    numbered.of = "of";
+    const Report once = familyReport(numbered, random);
+    Report twice = once;
+    for (Line l : once) {
+        l.goes = l.goes || l.text.rfind("Page", 0) == 0 ||
+                 l.text.find("KESTREL") != std::string::npos ||
+                 l.text.find("Brindle") != std::string::npos || l.text.rfind("Place", 0) == 0 ||
+                 l.text.rfind("=====", 0) == 0 || l.text.empty();
+        twice.push_back(l);
+    }
+    expectRemoves(twice, "a paged report printed twice");
+
+    const Report unpagedOnce = keep({"        Ashcombe 5K", "        Millbrook, 3 May 2026", "",
+                                     "Place  Name                  Age Town        Time"}) +
+                               resultRows(1, 70);
+    const struct {
+        const char* what;
+        Report report;
+    } cases[] = {
+        {"heats", countedSections("Heat", false, false)},
+        {"one runner's laps under each bib", countedSections("Bib", false, true)},
+        {"sections counted of their number", countedSections("Section", true, false)},
+        {"races", countedSections("Race", false, true)},
+        {"laps", countedSections("Lap", false, false)},
+        {"a report printed twice", unpagedOnce + unpagedOnce},
+        {"a run of rows printed twice", keep({"        Ashcombe 5K", ""}) + resultRows(1, 90) +
+                                            resultRows(20, 60) + resultRows(91, 200)},
+        {"a page number counting in a runner's name",
+         keep({"        Ashcombe 5K", ""}) + resultRows(1, 40) +
+             keep({"   41  Hannah Page 26  Millbrook  31:02"}) + resultRows(42, 90) +
+             keep({"   91  Hannah Page 26  Millbrook  31:02"}) + resultRows(92, 140)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(FindHeading(LineList(join(c.report)))) << c.what;
     }
 }

@@ -210,6 +210,12 @@ TEST(PageTemplate, AFaultyFrameNamesItsFileAndLine) {
         {"<html>{{title}}</html>\r\n", "f.html:1: the page frame ends without a {{report}} place"},
         {"<html>\n\n", "f.html:2: the page frame ends without a {{report}} place"},
         {"", "f.html:1: the page frame ends without a {{report}} place"},
+        // Lines end at CR alone too, as a report's do.
+        {"<html>\r<title>{{title}}</title>\r<p>{{report}}</p>\r{{titel}}",
+         "f.html:4: unknown place {{titel}} in the page frame (known: {{title}}, {{report}}, "
+         "{{charset}})"},
+        {"<p>\r\n{{report}}\r\r{{ x\r}}",
+         "f.html:4: a {{ without }} on its line in the page frame"},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -253,6 +259,30 @@ TEST(PageTemplate, RefusesAPlaceWhereNoEscapingMakesItSafe) {
         {"<math><mi>{{title}}</mi></math>{{report}}", "1: {{title}} cannot stand inside <math>"},
         {"<meta content=\"0; url={{title}}\" http-equiv=\"refresh\">{{report}}",
          "1: {{title}} cannot stand in the content of a <meta http-equiv>"},
+        // Still in the script: "<!--<script>" escapes it twice, and only the second end tag
+        // ends it.
+        {"<script><!--<script></script>\n{{title}}\n</script>{{report}}",
+         "2: {{title}} cannot stand inside <script>"},
+        {"<script><!--\ndocument.write('<script src=c.js></script>')\n{{title}}\n--></script>"
+         "{{report}}",
+         "3: {{title}} cannot stand inside <script>"},
+        // An end tag inside an HTML element of an integration point closes nothing.
+        {"<svg><desc><p>logo</svg></p></desc><title><img alt={{title}}></title></svg>{{report}}",
+         "1: {{title}} cannot stand inside <svg>"},
+        {"<math><mtext><div></math></div></mtext><mi>{{title}}</mi></math>{{report}}",
+         "1: {{title}} cannot stand inside <math>"},
+        // With script off, <noscript> holds markup.
+        {"<noscript><img alt={{title}}></noscript>{{report}}",
+         "1: {{title}} cannot stand in an attribute value without quotes"},
+        {"<head><noscript><a title=\"x\"{{title}}></noscript></head>{{report}}",
+         "1: {{title}} cannot stand inside a tag, outside an attribute value"},
+        {"<meta charset=\"{{title}}\">{{report}}",
+         "1: {{title}} cannot stand in the <meta> attribute charset"},
+        {"<meta http-equiv=\"{{title}}\" content=\"x\">{{report}}",
+         "1: {{title}} cannot stand in the <meta> attribute http-equiv"},
+        // A place in a comment may end it, and what follows is then markup.
+        {"<!-- {{title}} !><title> --> <img alt={{report}}> </title>",
+         "1: {{report}} cannot stand in an attribute value without quotes"},
     };
     for (const auto& [text, message] : refused) {
         try {
@@ -284,10 +314,54 @@ TEST(PageTemplate, RefusesAPlaceWhereNoEscapingMakesItSafe) {
          "<svg/><meta name=\"description\" content=\"" + inValue + "\">"},
         {"<svg></svg><a href=\"#top\" data-href=\"{{report}}\">",
          "<svg></svg><a href=\"#top\" data-href=\"" + inValue + "\">"},
+        {"<script><!--<script></script>--></script><p>{{report}}",
+         "<script><!--<script></script>--></script><p>" + inText},
+        {"<svg><desc><p>logo</p></desc></svg><p>{{report}}",
+         "<svg><desc><p>logo</p></desc></svg><p>" + inText},
+        {"<noscript><p>{{report}}</p></noscript>", "<noscript><p>" + inText + "</p></noscript>"},
     };
     for (const auto& [text, page] : accepted) {
         EXPECT_EQ(framedPage(frameOf(text), LineList(attack), attack), page) << text;
     }
+}
+
+TEST(PageTemplate, APageIsUtf8WhateverTheFrameOrItsPlacesSay) {
+    // A frame that declares another charset: a decoder that shifts state (ISO-2022-JP's
+    // ESC $ B) could take a report's bytes and the quotes after them for letters.
+    const std::vector<std::string> refused = {
+        "<meta charset=\"iso-2022-jp\">\n<img alt=\"{{title}}\">{{report}}",
+        "<META CHARSET=shift_jis>{{report}}",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-2022-JP\">{{report}}",
+    };
+    for (const std::string& text : refused) {
+        try {
+            report::PageTemplate::parse(text, "f.html");
+            ADD_FAILURE() << "no error: " << text;
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(
+                std::string(e.what()).rfind("f.html:1: the page frame declares the charset ", 0),
+                0u)
+                << e.what();
+        }
+    }
+    for (const std::string text :
+         {"<meta charset=\"{{charset}}\">{{report}}", "<meta charset=' UTF8'>{{report}}",
+          "<meta http-equiv=content-type content=\"text/html; charset={{charset}}\">{{report}}"}) {
+        EXPECT_NO_THROW(report::PageTemplate::parse(text, "f.html")) << text;
+    }
+    // No control but the spaces comes from a place: none that shifts a decoder, none that
+    // makes a parse error.
+    const std::string controls = "A\x1b$B\x01\x7f\tB\fC";
+    const std::string shown = "A\xEF\xBF\xBD$B\xEF\xBF\xBD\xEF\xBF\xBD\tB\fC";
+    EXPECT_EQ(
+        framedPage(frameOf("<p title=\"{{title}}\">{{report}}"), LineList(controls), controls),
+        "<p title=\"" + shown + "\">" + shown);
+    EXPECT_EQ(
+        framedPage(frameOf("{{report}}"), LineList(controls, report::Encoding::Windows1252), "t"),
+        shown);
+    const std::string index = report::IndexPage({{"a.html", controls}});
+    EXPECT_NE(index.find(">" + shown + "</a>"), std::string::npos) << index;
+    EXPECT_EQ(index.find_first_of("\x01\x1b\x7f"), std::string::npos);
 }
 
 TEST(PageTemplate, ReadsAFrameAsAReportIsRead) {
@@ -348,11 +422,26 @@ TEST(PageTemplate, TheModernPageIsHtml5InUtf8WithItsOwnTitle) {
     EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
               std::string::npos);
     EXPECT_NE(page.find("<title>HARBOUR 5K</title>"), std::string::npos);
+    EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(page.find("<main>\r\n<h1>HARBOUR 5K</h1>"), std::string::npos);
     // The parser drops the break right after <pre>, not the report's blank first line.
-    EXPECT_NE(
-        page.find("<pre data-heading=\"\">\r\n\r\n  HARBOUR 5K  \r\nPlace &lt;Name&gt;\r\n</pre>"),
-        std::string::npos);
+    EXPECT_NE(page.find("data-heading=\"\" data-columns=\"[]\">\r\n\r\n  HARBOUR 5K  \r\n"
+                        "Place &lt;Name&gt;\r\n</pre>\r\n</main>"),
+              std::string::npos);
     EXPECT_EQ(page.find("<font"), std::string::npos);
+}
+
+TEST(PageTemplate, TheModernPageCarriesTheColumnsAndLanguageAsValues) {
+    // A column's name is the report's text: in the attribute, its quotes are escaped.
+    const LineList rep("Place \"Bib\" Name\r\n===== ===== ====\r\n    1   248 Ada\r\n");
+    std::string page;
+    report::PageTemplate::modern().write(
+        rep, "T", std::nullopt, [&page](std::string_view bytes) { page += bytes; }, "pt-BR");
+    EXPECT_NE(page.find("<html lang=\"pt-BR\">"), std::string::npos);
+    EXPECT_NE(page.find("data-columns=\"[[0,2,[[0,&quot;Place&quot;],[6,&quot;\\&quot;Bib\\&quot;"
+                        "&quot;],[12,&quot;Name&quot;]]]]\""),
+              std::string::npos)
+        << page.substr(page.find("data-columns"), 200);
 }
 
 TEST(PageTitle, IsTheHeadingsFirstLineThatIsNotBlank) {

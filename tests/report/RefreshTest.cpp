@@ -24,14 +24,22 @@ TEST(Refresh, TheScriptGoesJustBeforeTheFramesLastBodyEndOrElseAtItsEnd) {
         {"<BODY>{{report}}</Body >\n", "<BODY>row &amp; &lt;/body&gt;\r\nS</Body >\n"},
         {"</body>{{report}}</body>x", "</body>row &amp; &lt;/body&gt;\r\nS</body>x"},
         {"<pre>{{report}}</pre>", "<pre>row &amp; &lt;/body&gt;\r\n</pre>S"},
+        // Only where the parser sees the end tag: not in a value, a comment or a script.
+        {"<p title=\"</body>\">{{report}}</body><!-- </body> -->",
+         "<p title=\"</body>\">row &amp; &lt;/body&gt;\r\nS</body><!-- </body> -->"},
+        {"<body>{{report}}<script>\"</body>\"</script>",
+         "<body>row &amp; &lt;/body&gt;\r\n<script>\"</body>\"</script>S"},
+        {"<textarea></body></textarea>{{report}}<p class='</body>'>",
+         "<textarea></body></textarea>row &amp; &lt;/body&gt;\r\n<p class='</body>'>S"},
     };
     for (const auto& c : cases) {
         const auto frame = report::PageTemplate::parse(c.frame, "f.html");
         std::string expected = c.page;
-        expected.replace(expected.find('S'), 1, "<script>x</script>");
+        const std::size_t at = expected.rfind('S');
+        expected.replace(at, 1, "<script>x</script>");
         EXPECT_EQ(pageIn(frame.withBeforeBodyEnd("<script>x</script>")), expected) << c.frame;
         // The frame itself stays as it was.
-        EXPECT_EQ(pageIn(frame).find("script"), std::string::npos);
+        EXPECT_EQ(pageIn(frame), std::string(c.page).erase(at, 1));
     }
 }
 

@@ -43,6 +43,11 @@ TEST(Paths, WindowsFoldersDrivesAndShares) {
              "Z:\\tmp\\R\xC3\xA9sultats-\xC5\x81\xC3\xB3\x64\xC5\xBA\\week12.html",
              "Z:\\tmp\\R\xC3\xA9sultats-\xC5\x81\xC3\xB3\x64\xC5\xBA"},
             {"week12.rpt", "week12.html", "."},
+            // The name Windows keeps: no trailing dots or spaces, but in a literal path.
+            {"C:\\races\\keep.rpt.", "C:\\races\\keep.html", "C:\\races"},
+            {"keep.rpt. .", "keep.html", "."},
+            {"keep.", "keep.html", "."},
+            {"\\\\?\\C:\\keep.rpt.", "\\\\?\\C:\\keep.rpt.html", "\\\\?\\C:"},
         },
         PathStyle::Windows);
 }

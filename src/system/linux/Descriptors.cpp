@@ -91,6 +91,16 @@ std::size_t readSome(int fd, char* into, std::size_t room, const std::string& na
     return static_cast<std::size_t>(n);
 }
 
+std::size_t readAt(int fd, char* into, std::size_t room, std::uint64_t offset,
+                   const std::string& name) {
+    const ssize_t n =
+        retryInterrupted([&] { return ::pread(fd, into, room, static_cast<off_t>(offset)); });
+    if (n < 0) {
+        throw EFReadError(name, fromErrno(errno));
+    }
+    return static_cast<std::size_t>(n);
+}
+
 void writeAll(int fd, std::string_view data, const std::string& name) {
     const char* p = data.data();
     std::size_t left = data.size();

@@ -6,11 +6,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <pthread.h>
 #include <random>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -45,6 +51,38 @@ void refuseUnsafeLinks(const std::string& path) {
         current = to[0] == '/' ? std::string(to, static_cast<std::size_t>(n))
                                : folder + "/" + std::string(to, static_cast<std::size_t>(n));
     }
+}
+
+// The pages under a temporary name at this moment. A name is given and entered here under
+// one lock, and the signal's thread takes that lock for good before it removes them: no
+// name can appear that it does not see.
+struct TemporaryNames {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+TemporaryNames& temporaryNames() {
+    // Never destroyed: a signal may come while the program's statics are being destroyed.
+    static auto* names = new TemporaryNames;
+    return *names;
+}
+
+// Runs give(name), which creates the file `name` and returns 0 or an error number, and
+// enters the name when it did.
+int giveTemporaryName(const std::string& name, const std::function<int(const std::string&)>& give) {
+    TemporaryNames& temporary = temporaryNames();
+    const std::lock_guard lock(temporary.mutex);
+    const int error = give(name);
+    if (error == 0) {
+        temporary.names.insert(name);
+    }
+    return error;
+}
+
+void forgetTemporaryName(const std::string& name) {
+    TemporaryNames& temporary = temporaryNames();
+    const std::lock_guard lock(temporary.mutex);
+    temporary.names.erase(name);
 }
 
 std::string tempNameFor(const std::string& dir, const std::string& base) {
@@ -96,7 +134,39 @@ int moveIntoPlace(const std::string& from, const std::string& to, bool replace) 
 PendingFile::~PendingFile() {
     if (!tempName_.empty()) {
         ::unlink(tempName_.c_str());
+        forgetTemporaryName(tempName_);
     }
+}
+
+void removePendingPagesOnSignal() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // One the program was started ignoring (a background job's SIGINT) stays ignored.
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+            sigaddset(&stop, signal);
+        }
+    }
+    ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    std::thread([stop] {
+        int signal = 0;
+        while (::sigwait(&stop, &signal) != 0) {
+        }
+        TemporaryNames& temporary = temporaryNames();
+        temporary.mutex.lock(); // for good: no page takes a temporary name from now on
+        for (const std::string& name : temporary.names) {
+            ::unlink(name.c_str());
+        }
+        // Ended by the signal itself, so that the shell sees why.
+        std::signal(signal, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(signal);
+        ::_exit(128 + signal);
+    }).detach();
 }
 
 PendingFile PendingFile::write(const std::string& path,
@@ -142,17 +212,21 @@ PendingFile PendingFile::write(const std::string& path,
     if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         throw EFCreateError(path, fromErrno(errno));
     }
+    int error = 0;
     for (int attempt = 0; !fd && attempt < 100; ++attempt) {
         std::string name = tempNameFor(dir, base);
-        fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        error = giveTemporaryName(name, [&fd](const std::string& temporary) {
+            fd = UniqueFd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            return fd ? 0 : errno;
+        });
         if (fd) {
             page.tempName_ = std::move(name);
-        } else if (errno != EEXIST) {
+        } else if (error != EEXIST) {
             break;
         }
     }
     if (!fd) {
-        throw EFCreateError(path, fromErrno(errno));
+        throw EFCreateError(path, fromErrno(error));
     }
 
     BlockWriter out(fd.get(), path, true);
@@ -188,7 +262,9 @@ void PendingFile::finish(bool syncItsFolder) {
             // Replacing needs a rename, and a rename needs a name.
             for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
                 std::string name = tempNameFor(dir, base_);
-                error = linkUnnamed(fd.get(), name);
+                error = giveTemporaryName(name, [&fd](const std::string& temporary) {
+                    return linkUnnamed(fd.get(), temporary);
+                });
                 if (error == 0) {
                     tempName_ = std::move(name);
                 }
@@ -208,6 +284,7 @@ void PendingFile::finish(bool syncItsFolder) {
             throw EFCreateError(path, fromErrno(error));
         }
     }
+    forgetTemporaryName(tempName_);
     tempName_.clear();
     if (syncItsFolder) {
         syncFolder(dir);

@@ -124,6 +124,23 @@ std::size_t readSome(int fd, char* into, std::size_t room, const std::string& na
     return got;
 }
 
+std::size_t readAt(int fd, char* into, std::size_t room, std::uint64_t offset,
+                   const std::string& name) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(room, std::size_t{1} << 30));
+    if (::ReadFile(handleOf(fd), into, want, &got, &at) == 0) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        throw EFReadError(name, systemError(error));
+    }
+    return got;
+}
+
 void writeAll(int fd, std::string_view data, const std::string& name) {
     const HANDLE handle = handleOf(fd);
     if (isConsole(handle)) {

@@ -138,4 +138,6 @@ void PendingFile::finish(bool) {
     tempName_.clear();
 }
 
+void removePendingPagesOnSignal() {}
+
 } // namespace report

@@ -1,0 +1,484 @@
+#include "report/ReportStream.h"
+
+#include "report/Escaping.h"
+#include "report/LineText.h"
+#include "report/Page.h"
+#include "report/Scan.h"
+#include "system/Errors.h"
+#include "system/MemoryAdvice.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace report {
+
+namespace {
+
+// What the classic page makes of bytes from 0x80 up.
+enum class Letters {
+    Kept,       // a Windows-1252 report's: kept as they are
+    References, // a UTF-8 report's letters: decimal character references
+    Undecided,  // not known yet: stop at the first
+};
+
+enum class Stop {
+    End,  // every byte given went out
+    More, // a break or a letter needs bytes past the ones at hand
+    High, // a byte from 0x80 up while the letters are undecided
+    Nul,  // the text ends here
+};
+
+struct Escaped {
+    const char* at; // where it stopped
+    Stop why;
+};
+
+// Bytes read at once; a page's buffer takes a step of them at a time, each byte giving at
+// most eight ("&#65533;").
+constexpr std::size_t kReadBlock = std::size_t{256} << 10;
+constexpr std::size_t kStep = std::size_t{16} << 10;
+constexpr std::size_t kMostPerByte = 8;
+static_assert(kStep * kMostPerByte + 16 <= BlockWriter::kRoom);
+// The most bytes a letter or a break needs at hand to be read whole.
+constexpr std::size_t kLookahead = 4;
+
+char* put(char* w, std::string_view bytes) {
+    std::memcpy(w, bytes.data(), bytes.size());
+    return w + bytes.size();
+}
+
+std::string_view entityOf(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    default:
+        return "&gt;";
+    }
+}
+
+// A character as the page shows it, as a decimal reference.
+char* putReference(char* w, char32_t ch) {
+    ch = shownAs(ch);
+    *w++ = '&';
+    *w++ = '#';
+    w = std::to_chars(w, w + 10, static_cast<std::uint32_t>(ch)).ptr;
+    *w++ = ';';
+    return w;
+}
+
+// Writes [p, end) of a report's bytes to out as the classic page shows them: every break
+// (CR LF, LF, lone CR) as CR LF, &, < and > as entities, letters as `letters` says. The
+// bytes at hand go on to `limit`, where the text ends when `final`: a CR's LF, or a
+// letter's bytes, may lie past `end`.
+Escaped escapeInto(const char* p, const char* end, const char* limit, bool final, Letters letters,
+                   BlockWriter& out) {
+    const bool high = letters != Letters::Kept;
+    while (p < end) {
+        const char* const stepEnd = static_cast<std::size_t>(end - p) > kStep ? p + kStep : end;
+        char* const begin = out.room(kStep * kMostPerByte + 16);
+        char* w = begin;
+        Stop stop = Stop::End;
+        while (p < stepEnd) {
+            const char* const s = findAny<'\0', '\r', '\n', '&', '<', '>'>(p, stepEnd, high);
+            std::memcpy(w, p, static_cast<std::size_t>(s - p));
+            w += s - p;
+            p = s;
+            if (s == stepEnd) {
+                break;
+            }
+            const char c = *s;
+            const auto b = static_cast<unsigned char>(c);
+            if (c == '\n') {
+                w = put(w, kBreak);
+                ++p;
+            } else if (c == '\r') {
+                if (p + 1 == limit && !final) {
+                    stop = Stop::More;
+                    break;
+                }
+                p += p + 1 < limit && p[1] == '\n' ? 2 : 1;
+                w = put(w, kBreak);
+            } else if (c == '\0') {
+                stop = Stop::Nul;
+                break;
+            } else if (b < 0x80) {
+                w = put(w, entityOf(c));
+                ++p;
+            } else if (letters == Letters::Undecided) {
+                stop = Stop::High;
+                break;
+            } else {
+                if (static_cast<std::size_t>(limit - p) < kLookahead && !final) {
+                    stop = Stop::More;
+                    break;
+                }
+                const Utf8Char letter =
+                    decodeUtf8(std::string_view(p, static_cast<std::size_t>(limit - p)));
+                w = putReference(w, letter.ch);
+                p += letter.length;
+            }
+        }
+        out.wrote(static_cast<std::size_t>(w - begin));
+        if (stop != Stop::End) {
+            return {p, stop};
+        }
+    }
+    return {p, Stop::End};
+}
+
+void putOpening(BlockWriter& out) {
+    for (const std::string_view line : kPageOpening) {
+        out.put(line);
+        out.put(kBreak);
+    }
+}
+
+// Appended lines follow a final break, or bring their own break before them.
+void putClosing(bool endsWithBreak, BlockWriter& out) {
+    for (const std::string_view line : kPageClosing) {
+        if (endsWithBreak) {
+            out.put(line);
+            out.put(kBreak);
+        } else {
+            out.put(kBreak);
+            out.put(line);
+        }
+    }
+}
+
+// The read buffer, one per thread, reused report after report: its pages are the
+// process's own after the first.
+std::string& readBuffer() {
+    thread_local std::string buffer(kReadBlock + kLookahead, '\0');
+    return buffer;
+}
+
+} // namespace
+
+std::optional<ReportStream> ReportStream::open(const std::string& path, std::size_t capacity,
+                                               Reading reading) {
+    if (reading == Reading::Utf16LE || reading == Reading::Utf16BE) {
+        return std::nullopt;
+    }
+    ReportStream stream;
+    stream.fd_ = openForReading(path);
+    const FileStatus st = statusOf(stream.fd_.get());
+    // What is no regular file, or cannot be told, loading reads or refuses as it always has.
+    if (st.error || !st.regular || st.size > std::min(capacity, LineList::kMaxText) / 2) {
+        return std::nullopt;
+    }
+    stream.name_ = path;
+    stream.size_ = st.size;
+    char head[3] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const std::size_t n = readAt(stream.fd_.get(), head + got, sizeof head - got, got, path);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    const std::string_view start(head, got);
+    Loaded& loaded = stream.loaded_;
+    loaded.read = reading;
+    if (reading == Reading::Guess) {
+        loaded.why = Loaded::Why::ByteOrderMark;
+        for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
+            if (start.starts_with(byteOrderMark(marked))) {
+                loaded.read = marked;
+                break;
+            }
+        }
+    }
+    if (loaded.read == Reading::Utf16LE || loaded.read == Reading::Utf16BE) {
+        return std::nullopt;
+    }
+    const std::string_view mark = byteOrderMark(loaded.read);
+    stream.mark_ = start.starts_with(mark) ? mark.size() : 0;
+    stream.guessing_ = loaded.read == Reading::Guess;
+    if (stream.guessing_) {
+        // Until a byte from 0x80 up says otherwise.
+        loaded.read = Reading::Windows1252;
+        loaded.why = Loaded::Why::Ascii;
+    }
+    return stream;
+}
+
+void ReportStream::guessFrom(std::uint64_t from) {
+    guessing_ = false;
+    Utf8Check check;
+    check.advance(from);
+    std::string block(kReadBlock, '\0');
+    for (std::uint64_t at = from;;) {
+        const std::size_t n = readAt(fd_.get(), block.data(), block.size(), at, name_);
+        if (n == 0) {
+            break;
+        }
+        const char* const p = block.data();
+        std::size_t j = check.resume(p, n);
+        bool nul = false;
+        while (check.valid()) {
+            j = static_cast<std::size_t>(findAny<'\0'>(p + j, p + n, true) - p);
+            if (j == n || p[j] == '\0') {
+                nul = j < n;
+                break;
+            }
+            j = check.sequence(p, j, n);
+        }
+        if (nul || !check.valid()) {
+            break;
+        }
+        check.advance(n);
+        at += n;
+    }
+    check.end();
+    if (!check.valid()) {
+        loaded_.read = Reading::Windows1252;
+        loaded_.why = Loaded::Why::NotUtf8;
+        loaded_.faultAt = check.faultAt();
+    } else {
+        loaded_.read = Reading::Utf8;
+        loaded_.why = Loaded::Why::ValidUtf8;
+    }
+}
+
+void ReportStream::noteNul(std::uint64_t at) {
+    // What lies past the NUL is only counted: the file's size says it.
+    std::uint64_t total = std::max<std::uint64_t>(size_, at + 1);
+    if (const FileStatus now = statusOf(fd_.get()); !now.error) {
+        total = std::max<std::uint64_t>(now.size, total);
+    }
+    loaded_.nul = Loaded::NulCut{at, total - at};
+}
+
+void ReportStream::writeClassicPage(BlockWriter& out) {
+    putOpening(out);
+    Letters letters = guessing_                       ? Letters::Undecided
+                      : loaded_.read == Reading::Utf8 ? Letters::References
+                                                      : Letters::Kept;
+    // Mapped where the system can: the bytes are then read where they lie, else a block
+    // at a time into a buffer of the thread's.
+    mapped_ = MappedFile::map(fd_.get(), size_);
+    std::string& buffer = readBuffer();
+    const char* from = mapped_ ? mapped_->bytes().data() + std::min<std::uint64_t>(mark_, size_)
+                               : buffer.data(); // the first byte not yet written
+    std::uint64_t offset = mark_;               // of that byte, in the file
+    std::size_t have =
+        mapped_ ? mapped_->bytes().size() - std::min<std::uint64_t>(mark_, size_) : 0;
+    bool final = mapped_.has_value();
+    char last = '\n'; // the text's last byte so far: an empty text ends as if with a break
+    for (;;) {
+        // Only a few bytes are ever left over but after a guess, which leaves a block's
+        // rest to go first.
+        if (!final && have <= kLookahead) {
+            std::memmove(buffer.data(), from, have);
+            from = buffer.data();
+            const std::size_t n =
+                readAt(fd_.get(), buffer.data() + have, kReadBlock, offset + have, name_);
+            final = n == 0;
+            have += n;
+        }
+        const char* const limit = from + have;
+        const Escaped e = escapeInto(from, limit, limit, final, letters, out);
+        const auto used = static_cast<std::size_t>(e.at - from);
+        if (used > 0) {
+            last = e.at[-1];
+        }
+        if (e.why == Stop::Nul) {
+            noteNul(offset + used);
+            break;
+        }
+        if (e.why == Stop::High) {
+            guessFrom(offset + used);
+            letters = loaded_.read == Reading::Utf8 ? Letters::References : Letters::Kept;
+        }
+        if (e.why == Stop::End && final) {
+            break;
+        }
+        from = e.at;
+        offset += used;
+        have -= used;
+    }
+    checkNotCut();
+    putClosing(last == '\n' || last == '\r', out);
+}
+
+void ReportStream::checkNotCut() const {
+    if (mapped_ && mapped_->cut()) {
+        throw EFReadError(name_, std::make_error_code(std::errc::io_error));
+    }
+}
+
+bool ReportStream::index() {
+    std::size_t got = 0;
+    bool final = false;
+    mapped_ = MappedFile::map(fd_.get(), size_);
+    if (mapped_) {
+        got = size_;
+        final = true;
+    } else {
+        whole_.reset(new char[size_ + 1]);
+        adviseLargeBuffer(whole_.get(), size_ + 1);
+    }
+    const char* const p = mapped_ ? mapped_->bytes().data() : whole_.get();
+    const char* const text = p + mark_;
+
+    // Each line's start, as loading would index the text it makes, found block by block as
+    // the blocks come in, while they are still in the processor's cache. A lone CR would
+    // end a line that no LF ends: such a report is loaded instead.
+    std::vector<std::uint32_t> starts;
+    starts.reserve(roomForLines(size_));
+    adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(std::uint32_t));
+    starts.push_back(0);
+    Utf8Check check;
+    bool high = guessing_;
+    std::optional<std::size_t> end; // of the text: where the file or a NUL ends it
+    std::size_t j = 0;              // where the scan goes on, in the text
+    while (!end) {
+        if (!final) {
+            const std::size_t n =
+                readAt(fd_.get(), whole_.get() + got,
+                       std::min<std::size_t>(kReadBlock, size_ - got), got, name_);
+            got += n;
+            final = n == 0 || got == size_;
+        }
+        // A break's LF, or a letter's bytes, may lie in the next block: the last few bytes
+        // wait for it.
+        const std::size_t have = got > mark_ ? got - mark_ : 0;
+        const std::size_t limit = final ? have : have > kLookahead ? have - kLookahead : 0;
+        while (j < limit) {
+            j = static_cast<std::size_t>(findAny<'\0', '\r', '\n'>(text + j, text + limit, high) -
+                                         text);
+            if (j == limit) {
+                break;
+            }
+            const char c = text[j];
+            if (c == '\0') {
+                end = j;
+                noteNul(mark_ + j);
+                break;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                j = check.sequence(text, j, have);
+                high = check.valid();
+                continue;
+            }
+            if (c == '\r' && (j + 1 == have || text[j + 1] != '\n')) {
+                return false;
+            }
+            j += c == '\r' ? 2 : 1;
+            starts.push_back(static_cast<std::uint32_t>(j));
+        }
+        if (final && !end) {
+            end = have;
+        }
+    }
+    // A break at the very end starts no line.
+    if (starts.back() == *end) {
+        starts.pop_back();
+    }
+    if (guessing_) {
+        check.end();
+        guessing_ = false;
+        if (!check.valid()) {
+            loaded_.read = Reading::Windows1252;
+            loaded_.why = Loaded::Why::NotUtf8;
+            loaded_.faultAt = check.faultAt();
+        } else if (check.sawMultiByte()) {
+            loaded_.read = Reading::Utf8;
+            loaded_.why = Loaded::Why::ValidUtf8;
+        }
+    }
+    lines_ =
+        LineList::borrowed(std::string_view(text, *end), std::move(starts),
+                           loaded_.read == Reading::Utf8 ? Encoding::Utf8 : Encoding::Windows1252);
+    indexed_ = true;
+    checkNotCut();
+    return true;
+}
+
+void ReportStream::writeClassicPage(const Removal& removal, BlockWriter& out) {
+    putOpening(out);
+    const Letters letters =
+        lines_.encoding() == Encoding::Utf8 ? Letters::References : Letters::Kept;
+    const std::string_view text = lines_.bytes();
+    const char* const base = text.data();
+    char last = '\n';
+    const auto keep = [&](std::size_t from, std::size_t to) {
+        if (to > from) {
+            escapeInto(base + from, base + to, base + text.size(), true, letters, out);
+            last = base[to - 1];
+        }
+    };
+    std::size_t line = 0;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    while (removal.nextRun(line, first, count)) {
+        keep(lines_.offsetOf(line), lines_.offsetOf(first));
+        line = first + count;
+    }
+    keep(lines_.offsetOf(line), text.size());
+    checkNotCut();
+    putClosing(last == '\n', out);
+}
+
+std::string ReportStream::title(const LineList& heading, const Removal& removal) {
+    const Encoding encoding =
+        loaded_.read == Reading::Utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+    if (std::string own = PageTitle(heading, LineList({}, encoding)); !own.empty()) {
+        return own;
+    }
+    const auto titleOf = [&](std::string_view line) {
+        return PageTitle(LineList(), LineList(std::string(line), encoding));
+    };
+    if (indexed_) {
+        for (std::size_t i = 0; i < lines_.count(); ++i) {
+            if (i < removal.reportLines() && removal.takes(i)) {
+                continue;
+            }
+            if (std::string title = titleOf(lines_.line(i)); !title.empty()) {
+                return title;
+            }
+        }
+        return {};
+    }
+    // Read again from the start, a line at a time, as far as the first that is not blank:
+    // mostly the first line.
+    std::string& buffer = readBuffer();
+    std::string line;
+    bool afterCr = false;
+    for (std::uint64_t at = mark_;;) {
+        const std::size_t n = readAt(fd_.get(), buffer.data(), kReadBlock, at, name_);
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\0') {
+                return titleOf(line);
+            }
+            if (c == '\r' || c == '\n') {
+                if (c == '\n' && afterCr) {
+                    afterCr = false; // the LF of a CR LF
+                    continue;
+                }
+                afterCr = c == '\r';
+                if (std::string title = titleOf(line); !title.empty()) {
+                    return title;
+                }
+                line.clear();
+                continue;
+            }
+            afterCr = false;
+            if (line.size() < LineList::kReadLimit) {
+                line += c;
+            }
+        }
+        if (n == 0) {
+            return titleOf(line);
+        }
+        at += n;
+    }
+}
+
+} // namespace report

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "report/Encoding.h"
+#include "report/LineList.h"
+#include "report/Removal.h"
+#include "system/BlockWriter.h"
+#include "system/Descriptors.h"
+#include "system/MappedFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace report {
+
+// A report made into its classic page as it is read, for rpt2html: its bytes pass once,
+// in large blocks, breaks made CR LF and escaped on the way into the page's buffer; no
+// text of it is made. The page is byte for byte the one WritePage writes for the report
+// loaded (and Remove applied), and loaded() what loading would have told.
+//
+//   auto stream = ReportStream::open(path, capacity, reading); // nothing: load it instead
+//   stream->writeClassicPage(out);                              // the plain page, or
+//   if (stream->index()) { Removal r = ...(stream->lines());    // what goes, found on the
+//       stream->writeClassicPage(r, out); }                     // lines where they lie
+class ReportStream {
+  public:
+    // Nothing when the report must be loaded as a text instead: not a regular file, read
+    // as UTF-16, or so large that its text could exceed `capacity` once its breaks are
+    // CR LF (loading then says so). Throws EFOpenError.
+    static std::optional<ReportStream> open(const std::string& path, std::size_t capacity,
+                                            Reading reading);
+
+    // Writes the report's classic page. Throws EFReadError, EWriteError.
+    void writeClassicPage(BlockWriter& out);
+
+    // Reads the report whole as it lies and indexes its lines there, for finding what goes.
+    // False when it holds a lone CR (a break only loading makes): it must then be loaded.
+    // Throws EFReadError.
+    bool index();
+    // The indexed report's lines: read only, valid while the stream is.
+    const LineList& lines() const { return lines_; }
+    // Writes the classic page of the indexed report less the removal's lines (found on
+    // lines()).
+    void writeClassicPage(const Removal& removal, BlockWriter& out);
+
+    // The page's own title, as PageTitle gives it: the heading's first line that is not
+    // blank, else the report's (of the lines that stay). Once the page is written.
+    std::string title(const LineList& heading, const Removal& removal = {});
+
+    // How the report was read: known once its page is written or its lines indexed.
+    const Loaded& loaded() const { return loaded_; }
+
+  private:
+    ReportStream() = default;
+    // Reads on from the first byte from 0x80 up, at `from`, as far as loading's guess
+    // reads, and settles the guess.
+    void guessFrom(std::uint64_t from);
+    void noteNul(std::uint64_t at);
+    // Throws EFReadError when the mapped report was cut short as it was read.
+    void checkNotCut() const;
+
+    UniqueFd fd_;
+    std::string name_;
+    std::uint64_t size_ = 0;
+    std::size_t mark_ = 0; // a byte-order mark's bytes, which are not text
+    bool guessing_ = false;
+    Loaded loaded_;
+    // The report whole, for its lines: mapped where the system can, else read.
+    std::optional<MappedFile> mapped_;
+    std::unique_ptr<char[]> whole_;
+    bool indexed_ = false;
+    LineList lines_;
+};
+
+} // namespace report

@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""The modern page as a runner uses it, in headless Chromium: the race's name as a heading
+that fits the screen; a number typed found as a bib (then a place), never as any digits;
+a name found whatever its accents and apostrophe; #bib= opening one runner's card; each
+found row as a card of the report's columns on a phone; the age group and sex chips,
+with the keyboard alone; the counts; 44 px targets; the print style; and, on every
+report in ../shared/reports beside the project that prints a column rule, the heading
+and a runner's card, with the fall-back (no card, lines found) on one that prints none.
+Prints how long a keystroke and clearing the field take on a 100,000-line report (not a
+check: tests never time anything).
+Usage: runner_page.py RPT2HTML. Exit status 77 (skipped) without Chromium."""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accessibility import SHARED, runners_report  # noqa: E402
+from find_and_index import Page, write  # noqa: E402
+from modern_page import DevTools, missing, verdict  # noqa: E402
+
+# Read once the browser has drawn the page: off-screen lines are laid out only then.
+STATE = """new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))).then(() => {
+  const rect = (e) => e.getBoundingClientRect();
+  const h1 = document.querySelector('h1'), pre = document.querySelector('pre');
+  const cards = document.getElementById('cards');
+  return {title: h1 ? h1.textContent : null, h1Right: h1 ? rect(h1).right : 0,
+          h1Font: h1 ? getComputedStyle(h1).fontFamily : '', innerWidth: innerWidth,
+          found: document.getElementById('found').textContent,
+          cards: cards.hidden || getComputedStyle(cards).display === 'none' ? [] :
+            [...cards.children].map(li => li.textContent),
+          cardsFit: [...cards.children].every(li => li.scrollWidth <= li.clientWidth + 1),
+          text: pre.innerText, columns: pre.dataset.columns};
+})"""
+
+
+def big_report(rows):
+    lines = ["CROSSWIND MARATHON", "",
+             "Place Bib   Name                   S Div   Town             Time",
+             "===== ===== ====================== = ===== ================ ======="]
+    for i in range(1, rows + 1):
+        lines.append("%5d %5d %-22s %s %-5s %-16s %7s" % (
+            i, i + 10000, "Runner %d Brisk" % i, "FM"[i % 2], "F4049", "Harbourtown",
+            "%d:%02d:%02d" % (2 + i // 3600, i // 60 % 60, i % 60)))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def first_runner(columns, text):
+    """A row's name and place from the first table with a Name column, as a reader
+    finds them by eye."""
+    lines = text.split("\n")
+    for t, (header, first_row, cols) in enumerate(columns):
+        names = [k for k, (_, name) in enumerate(cols) if "name" in name.lower()]
+        if not names:
+            continue
+        k = names[0]
+        end = columns[t + 1][0] if t + 1 < len(columns) else len(lines)
+        for line in lines[first_row:end]:
+            start = cols[k][0]
+            stop = cols[k + 1][0] if k + 1 < len(cols) else len(line)
+            name = line[start:stop].strip()
+            if re.match(r"^[A-Za-z][A-Za-z ,.'-]{3,}$", name) and line[:start].strip():
+                return name
+    return None
+
+
+def main():
+    if missing("chromium"):
+        return 77
+    rpt2html = sys.argv[1]
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as work:
+        own = os.path.join(work, "harbour.rpt")
+        write(own, runners_report())
+        subprocess.run([rpt2html, "-q", "--frame", "modern", "--title", "Harbour Hill 10K",
+                        "--lang", "en-GB", own], check=True)
+        url = "file://" + os.path.join(work, "harbour.html")
+        big = os.path.join(work, "big.rpt")
+        write(big, big_report(100000))
+        subprocess.run([rpt2html, "-q", "--frame", "modern", big], check=True)
+
+        devtools = DevTools(os.path.join(work, "profile"))
+        try:
+            page = Page(devtools)
+
+            def state():
+                return page.call("Runtime.evaluate", expression=STATE, awaitPromise=True,
+                                 returnByValue=True)["result"]["value"]
+
+            def find(text, width=390):
+                page.open(url + "#find=" + text, width)
+                return state()
+
+            # The title as a heading; the lang given.
+            seen = find("")
+            check(seen["title"] == "Harbour Hill 10K", "the heading: %r" % seen["title"])
+            check(page.js("document.documentElement.lang") == "en-GB", "the page's language")
+            check(seen["text"].count("\n") >= 60, "the page opens with the whole report")
+
+            # A number: the bib exactly, then the place; never any digits.
+            seen = find("209")  # bib of place 3; "209" is no place, and times hold no 209
+            check(seen["found"] == "1 line matches", "209: %r" % seen["found"])
+            check(len(seen["cards"]) == 1 and "Bib 209" in seen["cards"][0] and
+                  "Place 3" in seen["cards"][0], "209's card: %r" % seen["cards"])
+            seen = find("40")
+            check(seen["found"] == "1 line matches" and "Place 40" in seen["cards"][0],
+                  "40 as a place: %r %r" % (seen["found"], seen["cards"][:1]))
+            seen = find("9999")
+            check(seen["found"] == "No lines match", "9999: %r" % seen["found"])
+            # Names: case, accents and the apostrophe.
+            for typed in ("o'dare", "O%E2%80%99Dare", "RENEE"):
+                seen = find(typed)
+                check(seen["found"] == "12 lines match", "%s: %r" % (typed, seen["found"]))
+                check(len(seen["cards"]) == 12 and all(
+                    "Name Ren\u00e9e O\u2019Dare" in c for c in seen["cards"]),
+                    "%s's cards: %r" % (typed, seen["cards"][:2]))
+                check(seen["cardsFit"], "a card is wider than the phone")
+            # A card reads every column by its name, in order.
+            seen = find("Zo%C3%A9")
+            check(seen["cards"][0] == "Place 5 \u00b7 Bib 215 \u00b7 Name Zo\u00e9 Brisk \u00b7 "
+                  "S F \u00b7 Div F5059 \u00b7 Town Harbourtown \u00b7 Time 38:05",
+                  "a card: %r" % seen["cards"][:1])
+            # On a wide screen the rows only, unless one runner's card is asked for.
+            seen = find("Zo%C3%A9", 1280)
+            check(seen["cards"] == [], "cards on a wide screen")
+            page.open(url + "#bib=215", 1280)
+            seen = state()
+            check(len(seen["cards"]) == 1 and "Bib 215" in seen["cards"][0],
+                  "#bib=215: %r" % seen["cards"])
+            check(page.js("document.getElementById('find').value") == "215",
+                  "#bib= fills the field")
+
+            # The counts, the placeholder, the targets.
+            seen = find("Harbourtown")
+            check(seen["found"] == "60 lines match", "60: %r" % seen["found"])
+            sizes = page.js("""[...document.querySelectorAll('#find, #clear, .chips button')]
+                .map(e => [e.id || e.textContent, e.getBoundingClientRect().height,
+                           e.getBoundingClientRect().width])""")
+            check(len(sizes) > 4, "no chips: %r" % sizes)
+            for name, height, width in sizes:
+                check(height >= 44 and width >= 44, "%s is %dx%d px" % (name, width, height))
+            check(page.js("document.getElementById('find').placeholder") ==
+                  "Name, bib or age group", "the placeholder")
+
+            # Keyboard only: Tab reaches the field, its clear button, each chip and the
+            # report; a chip pressed with the space bar narrows what is found.
+            page.open(url, 390)
+            order = []
+            for _ in range(12):
+                page.call("Input.dispatchKeyEvent", type="keyDown", key="Tab", code="Tab",
+                          windowsVirtualKeyCode=9)
+                page.call("Input.dispatchKeyEvent", type="keyUp", key="Tab", code="Tab",
+                          windowsVirtualKeyCode=9)
+                order.append(page.js("(e => e.id || (e.tagName === 'BUTTON' ? e.textContent :"
+                                     " e.tagName))(document.activeElement)"))
+            check(order[0] == "find" and "PRE" in order and "F" in order and "M4049" in order,
+                  "the keyboard's way through the page: %r" % order)
+            page.js("[...document.querySelectorAll('.chips button')]"
+                    ".find(b => b.textContent === 'F').focus()")
+            for kind in ("keyDown", "keyUp"):
+                page.call("Input.dispatchKeyEvent", type=kind, key=" ", code="Space",
+                          windowsVirtualKeyCode=32, text=" " if kind == "keyDown" else "")
+            seen = state()
+            check(seen["found"] == "30 lines match", "the F chip: %r" % seen["found"])
+            page.type("brisk")
+            seen = state()
+            check(seen["found"] == "6 lines match", "F and brisk: %r" % seen["found"])
+            check(page.js("document.querySelector('.chips button[aria-pressed=true]')"
+                          ".parentElement.getAttribute('aria-label')") == "Sex",
+                  "the chips' group is not labelled")
+
+            # Print: no find bar, chips or cards; the report's columns fit the paper.
+            page.open(url + "#find=brisk", 390)
+            page.call("Emulation.setEmulatedMedia", media="print")
+            printed = page.js("""(() => {
+              const shown = (s) => [...document.querySelectorAll(s)].some(e => e.offsetParent);
+              const mm = 96 / 25.4;
+              const lines = document.querySelector('pre .lines:not([hidden])');
+              const paper = (document.documentElement.classList.contains('wide') ? 277 : 186) * mm;
+              return {bars: shown('.find, .chips, .cards li'),
+                      fits: lines.getBoundingClientRect().width <= paper};
+            })()""")
+            page.call("Emulation.setEmulatedMedia", media="")
+            check(not printed["bars"], "the find bar, chips or cards print")
+            check(printed["fits"], "the report's columns are wider than the paper")
+
+            # Every shared report with a column rule: its heading in sight, a runner's card.
+            if not os.path.isdir(SHARED):
+                print("runner page: %s is missing; the shared reports are skipped" % SHARED)
+            else:
+                out = os.path.join(work, "shared")
+                reports = sorted(n for n in os.listdir(SHARED) if n.endswith(".rpt"))
+                subprocess.run([rpt2html, "-q", "--frame", "modern", "--auto-header", "-d", out]
+                               + [os.path.join(SHARED, n) for n in reports], check=True)
+                with_rule, without = [], []
+                for name in reports:
+                    with open(os.path.join(SHARED, name), "rb") as f:
+                        ruled = re.search(rb"(?m)^ *=+( +=+)+ *\r?$", f.read()) is not None
+                    shared_url = "file://" + os.path.join(out, name[:-4] + ".html")
+                    page.open(shared_url, 390)
+                    seen = state()
+                    check(seen["h1Right"] <= seen["innerWidth"] and seen["title"],
+                          "%s: the heading is off-screen" % name)
+                    columns = json.loads(seen["columns"])
+                    runner = first_runner(columns, seen["text"]) if ruled else None
+                    if ruled and runner:
+                        with_rule.append(name[:2])
+                        page.open(shared_url + "#find=" + runner, 390)
+                        seen = state()
+                        check(seen["cards"] and all(runner in c for c in seen["cards"][:1]),
+                              "%s: no card for %s: %r" % (name, runner, seen["cards"][:1]))
+                        check(seen["cardsFit"], "%s: a card is wider than the phone" % name)
+                    elif not columns:
+                        without.append(name[:2])
+                        word = next(w for w in seen["text"].split() if len(w) > 4)
+                        page.open(shared_url + "#find=" + word, 390)
+                        seen = state()
+                        check("match" in seen["found"] and not seen["cards"],
+                              "%s: %s without columns: %r" % (name, word, seen["found"]))
+                check(len(with_rule) >= 8, "only %r give a runner's card" % with_rule)
+                check(without, "no shared report without columns")
+                print("runner page: a runner's card on the shared reports %s; no columns, so "
+                      "lines only, on %s" % (" ".join(with_rule), " ".join(without)))
+
+            # 100,000 lines: each keystroke and clearing, rendered.
+            page.open("file://" + os.path.join(work, "big.html"), 1280)
+            page.call("Runtime.evaluate", awaitPromise=True,
+                      expression="new Promise(r => setTimeout(r, 1500))")
+            timings = page.call("Runtime.evaluate", awaitPromise=True, returnByValue=True,
+                                expression="""(async () => {
+              const field = document.getElementById('find');
+              const frame = () => new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+              const took = [];
+              for (const value of ['b', 'br', 'bri', 'brisk', 'runner 9999 ', '', '12345', '']) {
+                const t = performance.now();
+                field.value = value;
+                field.dispatchEvent(new Event('input'));
+                await frame();
+                took.push([value, performance.now() - t]);
+              }
+              return took;
+            })()""")["result"]["value"]
+            print("runner page: 100,000 lines, ms a keystroke: " + ", ".join(
+                "%r %.0f" % (value or "(cleared)", ms) for value, ms in timings))
+        finally:
+            devtools.close()
+    return verdict("runner page", failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
