@@ -4,7 +4,7 @@
 // With --find-headers REPORT it only opens REPORT and runs Find Headers, so that the process's
 // peak memory (bench/modes.sh reads it) is the window's for that command.
 
-#include "Main.h"
+#include "app/MainWindow.h"
 #include "app/ReportView.h"
 
 #include "report/DeleteHeaders.h"
@@ -12,7 +12,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Removal.h"
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
 #include "BenchReport.h"
 
