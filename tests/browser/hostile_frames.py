@@ -20,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from find_and_index import Page  # noqa: E402
 from modern_page import DevTools, missing, verdict  # noqa: E402
 
 RUN = "top.pwned=1"
@@ -89,21 +90,8 @@ def filled_as_text(frame, title, report):
             .replace("{{report}}", html.escape(report)))
 
 
-class Browser:
-    def __init__(self, devtools):
-        self.d = devtools
-        self.s = devtools.new_tab()
-
-    def call(self, method, **params):
-        return self.d.call(method, self.s, **params)
-
-    def js(self, expression):
-        answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
-        if "exceptionDetails" in answer:
-            raise RuntimeError("%s: %s" % (expression, answer["exceptionDetails"]))
-        return answer["result"].get("value")
-
-    def open(self, path, scripting=True):
+class Browser(Page):
+    def load(self, path, scripting=True):
         """Loads the page, with script on or off, and reads what it did once its image
         has had the time to fail; script is on again afterwards, for the probe."""
         self.call("Emulation.setScriptExecutionDisabled", value=not scripting)
@@ -144,7 +132,7 @@ def main():
                 # The unsafe frame, filled in as text: the report's script acts.
                 naive = os.path.join(work, "naive.html")
                 write(naive, filled_as_text(unsafe, attack, "\r\n".join(HOSTILE_LINES)))
-                seen = browser.open(naive, scripting=not noscript)
+                seen = browser.load(naive, scripting=not noscript)
                 acted = "onerror" in seen["shape"] if noscript else seen["ran"]
                 check(acted, "%s: the attack does not act on the frame as text, so this "
                       "check proves nothing" % shape)
@@ -166,7 +154,7 @@ def main():
                         pages.append(report[:-4] + ".html")
                     for scripting in (True, False) if noscript else (True,):
                         where = "%s, script %s: %r" % (shape, "on" if scripting else "off", text)
-                        plain, seen = (browser.open(page, scripting) for page in pages)
+                        plain, seen = (browser.load(page, scripting) for page in pages)
                         check(not seen["ran"], where + ": the report's script ran")
                         check(seen["shape"] == plain["shape"],
                               where + ": the report's text made elements or attributes:\n"
@@ -178,7 +166,7 @@ def main():
                   "<p title=\"</body>\">{{report}}</p><!-- </body> -->\n</body></html>\n")
             made = convert(hostile, "Harbour 5K", "--refresh", "1")
             check(made.returncode == 0, "--refresh: the frame is refused: " + made.stderr)
-            browser.open(os.path.join(work, "hostile.html"))
+            browser.load(os.path.join(work, "hostile.html"))
             page = browser.js("""({
               title: document.querySelector('p').title,
               comment: [...document.body.childNodes].filter(n => n.nodeType === 8)
