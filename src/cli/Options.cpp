@@ -9,6 +9,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Refresh.h"
+#include "system/DeviceNames.h"
 #include "system/Errors.h"
 #include "system/Paths.h"
 
@@ -504,6 +505,11 @@ std::optional<Settings> settingsFrom(const Arguments& args) {
             say(std::string("heading file: ") + e.what());
             return std::nullopt;
         }
+    }
+    if (const std::string device = report::deviceNamed(args.folder); !device.empty()) {
+        say("Cannot create folder " + args.folder + ": " + device +
+            " is a device on Windows, not a folder");
+        return std::nullopt;
     }
     if (!args.folder.empty()) {
         std::error_code ec;

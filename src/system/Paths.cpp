@@ -1,4 +1,5 @@
 #include "system/Paths.h"
+#include "system/DeviceNames.h"
 
 namespace report {
 
@@ -76,6 +77,34 @@ std::string DefaultPageName(std::string_view path, PathStyle style) {
         name += '.';
     }
     return name + "html";
+}
+
+std::string deviceNamed(std::string_view path, PathStyle style) {
+    if (style != PathStyle::Windows || path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) {
+        return {};
+    }
+    // The name up to its first dot or colon, without the spaces before it: Windows reads
+    // "CON.rpt", "con .txt" and "Con:" as the device.
+    std::string_view name = path.substr(fileNameStart(path, style));
+    name = name.substr(0, name.find_first_of(".:"));
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    std::string upper(name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    static constexpr std::string_view kDevices[] = {"CON", "PRN",    "AUX",
+                                                    "NUL", "CONIN$", "CONOUT$"};
+    for (const std::string_view device : kDevices) {
+        if (upper == device) {
+            return upper;
+        }
+    }
+    const bool numbered = upper.size() == 4 &&
+                          (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+                          upper[3] >= '1' && upper[3] <= '9';
+    return numbered ? upper : std::string();
 }
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {

@@ -117,6 +117,33 @@ TEST(Rpt2htmlWindows, ANameWithTrailingDotsIsTheFileWindowsOpens) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "keep.rpt.html"));
 }
 
+TEST(Rpt2htmlWindows, ADevicesNameIsRefusedAsTheDevice) {
+    TempDir dir;
+    const std::string rpt = dir.write("week12.rpt", kReport);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"aux.rpt"},
+         "rpt2html: Cannot open file aux.rpt: AUX is a device on Windows, not a file\n"},
+        {{windowsPath(dir, "CON.rpt")},
+         "rpt2html: Cannot open file " + windowsPath(dir, "CON.rpt") +
+             ": CON is a device on Windows, not a file\n"},
+        {{"-d", "con", rpt},
+         "rpt2html: Cannot create folder con: CON is a device on Windows, not a "
+         "folder\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {kTool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args, "", dir.path().string());
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "week12.html"));
+}
+
 TEST(Rpt2htmlWindows, StandardInputAndOutputKeepEveryByte) {
     // No line break is added or taken away on the way through.
     const std::string report = "A\nB\r\nC\rD\x1A\r\n";

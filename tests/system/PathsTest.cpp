@@ -2,6 +2,7 @@
 
 #include "system/Paths.h"
 #include "report/Page.h"
+#include "system/DeviceNames.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,31 @@ TEST(Paths, APageGoesIntoAFolder) {
     for (const auto& c : cases) {
         EXPECT_EQ(report::inFolder(c.folder, "week12.html", c.style), c.path) << c.folder;
     }
+}
+
+TEST(Paths, WindowsDeviceNamesWhateverTheirFolderAndExtension) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"aux.rpt", "AUX"},
+        {"C:\\races\\CON.rpt", "CON"},
+        {"con", "CON"},
+        {"out/Nul.tar.gz", "NUL"},
+        {"prn .txt", "PRN"},
+        {"com1.rpt.", "COM1"},
+        {"LPT9", "LPT9"},
+        {"conin$", "CONIN$"},
+        {"C:aux", "AUX"},
+        // Names that are files.
+        {"auxiliary.rpt", ""},
+        {"com10", ""},
+        {"aux\\week12.rpt", ""},
+        {"x.con", ""},
+        {"\\\\?\\C:\\aux.rpt", ""},
+        {"", ""},
+    };
+    for (const auto& [path, device] : cases) {
+        EXPECT_EQ(report::deviceNamed(path, PathStyle::Windows), device) << path;
+    }
+    EXPECT_EQ(report::deviceNamed("aux.rpt", PathStyle::Posix), "");
 }
 
 TEST(Paths, UnicodeNamesCrossToTheFileSystemUnchanged) {

@@ -1,5 +1,6 @@
 #include "system/Descriptors.h"
 
+#include "system/DeviceNames.h"
 #include "system/Errors.h"
 #include "system/windows/System.h"
 
@@ -18,6 +19,15 @@ namespace {
 
 [[noreturn]] void throwOpenError(const std::string& path, DWORD error) {
     throw EFOpenError(path, systemError(error));
+}
+
+// A device's name in any folder, with any extension, opens the device: the reason says so
+// rather than what the device answers (a console waits for its keyboard, AUX is missing).
+void refuseDevice(const std::string& path) {
+    const std::string device = deviceNamed(path);
+    if (!device.empty()) {
+        throw EFOpenError(path, device + " is a device on Windows, not a file");
+    }
 }
 
 bool isConsole(HANDLE handle) {
@@ -67,7 +77,13 @@ UniqueFd openForReading(const std::string& path) {
     const HANDLE handle =
         windows::openFile(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) {
-        throwOpenError(path, ::GetLastError());
+        const DWORD error = ::GetLastError();
+        refuseDevice(path);
+        throwOpenError(path, error);
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK && !deviceNamed(path).empty()) {
+        ::CloseHandle(handle);
+        refuseDevice(path);
     }
     UniqueFd fd(windows::descriptorFor(handle, false));
     if (!fd) {
