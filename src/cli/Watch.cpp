@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <set>
 #include <utility>
 
@@ -286,15 +285,8 @@ class Watcher {
                 console_.message(timeNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
             }
-        } catch (const report::ReportError& e) {
-            const std::string message = e.what();
-            console_.message(timeNow() + " " +
-                             (message.find(report) == std::string::npos ? report + ": " : "") +
-                             message);
-        } catch (const std::bad_alloc&) {
-            console_.message(timeNow() + " " + report + ": out of memory");
-        } catch (const std::exception& e) {
-            console_.message(timeNow() + " " + report + ": " + e.what());
+        } catch (const std::exception&) {
+            console_.message(timeNow() + " " + failureText(report, Naming::Always));
         }
         return Result::Done;
     }
