@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "report/Page.h"
+#include "system/DeviceNames.h"
 #include "system/Errors.h"
 #include "system/Paths.h"
 #include "system/SafeSave.h"
@@ -92,7 +93,11 @@ void PagePlan::add(const std::vector<std::string>& reports) {
             const std::string proposed = report::DefaultPageName(report);
             item.job.page = report == "-" ? "-" : folder_ ? inFolder(*folder_, proposed) : proposed;
         }
-        if (item.job.page == "-" || report::PageWouldReplaceReport(item.job.page, report)) {
+        if (const std::string device = report::deviceNamed(report); !device.empty()) {
+            // Its page would be the device too: the device is the reason, not the page.
+            item.error =
+                report::EFOpenError(report, device + " is a device on Windows, not a file").what();
+        } else if (item.job.page == "-" || report::PageWouldReplaceReport(item.job.page, report)) {
             // Standard output, or refused as the report itself when converted: no claim.
         } else if (isAReport(item.job.page)) {
             item.error = "the page " + item.job.page + " is a report of this run; " + report +

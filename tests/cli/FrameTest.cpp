@@ -243,6 +243,10 @@ TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.index == Index::SymbolicLink &&
+            report::nativePathStyle() == report::PathStyle::Windows) {
+            continue; // no symbolic links under Wine
+        }
         TempDir dir;
         std::filesystem::create_directories(dir.file("out"));
         dir.write("a.rpt", "A\r\n");
@@ -258,8 +262,9 @@ TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = run(args, "", dir.path().string());
         EXPECT_EQ(r.status, 2);
-        const std::string err =
-            "rpt2html: --index would replace out/index.html, which is a report of this run\n";
+        const std::string err = "rpt2html: --index would replace " +
+                                report::inFolder("out", "index.html") +
+                                ", which is a report of this run\n";
         EXPECT_EQ(r.err.substr(0, err.size()), err);
         EXPECT_EQ(readFile(dir.file("out/index.html")), "A\r\n");
     }
