@@ -6,8 +6,10 @@ found row as a card of the report's columns on a phone; the age group and sex ch
 with the keyboard alone; the counts; 44 px targets; the print style; and, on every
 report in ../shared/reports beside the project that prints a column rule, the heading
 and a runner's card, with the fall-back (no card, lines found) on one that prints none.
-Prints how long a keystroke and clearing the field take on a 100,000-line report (not a
-check: tests never time anything).
+On a 100,000-line report, checks that the rows shown in the end are the last search's,
+every one, and prints how long each key of a runner's name, a bib and the field's clear
+button take, from the key to the screen drawn, typed at once after opening and after a
+pause (figures only: tests never time anything).
 Usage: runner_page.py RPT2HTML. Exit status 77 (skipped) without Chromium."""
 
 import json
@@ -38,12 +40,14 @@ STATE = SETTLED + """.then(() => {
 
 
 def big_report(rows):
+    """Every thousandth runner's name is spelt with letters that fold to more letters."""
     lines = ["CROSSWIND MARATHON", "",
              "Place Bib   Name                   S Div   Town             Time",
              "===== ===== ====================== = ===== ================ ======="]
     for i in range(1, rows + 1):
+        name = "J\u00fcrgen Stra\u00dfe %d" % i if i % 1000 == 0 else "Runner %d Brisk" % i
         lines.append("%5d %5d %-22s %s %-5s %-16s %7s" % (
-            i, i + 10000, "Runner %d Brisk" % i, "FM"[i % 2], "F4049", "Harbourtown",
+            i, i + 10000, name, "FM"[i % 2], "F4049", "Harbourtown",
             "%d:%02d:%02d" % (2 + i // 3600, i // 60 % 60, i % 60)))
     return "\r\n".join(lines) + "\r\n"
 
@@ -301,29 +305,35 @@ def main():
                     page.js("new Promise(r => setTimeout(r, 3000))", wait=True)
                 typed = type_keys(page, list("Runner 4711") + ["Backspace", "Clear"] +
                                   list("12345") + ["Clear"])
-                opened = page.js("window.opened")
-                print("runner page: 100,000 lines %s: %s" % (when, opened))
-                print("runner page: 100,000 lines, typed %s, ms from key to screen drawn "
-                      "(to every row found): %s" % (when, ", ".join(
+                print("runner page: 100,000 lines %s: %s" % (when, page.js("window.opened")))
+                print("runner page: 100,000 lines, typed %s, ms from key to screen drawn (to "
+                      "every row found in the page): %s" % (when, ", ".join(
                           "%s %.0f (%s)" % (key, mark["drawn"], "cut short" if mark.get(
                               "all") is None else "%.0f" % mark["all"]) for key, mark in typed)))
-                print("runner page: the slowest key to screen drawn %.0f ms; key with its "
-                      "layout %.0f ms" % (max(m["drawn"] for _, m in typed),
-                                          max(m["work"] for _, m in typed)))
+                for what, figure in (("to screen drawn", "drawn"),
+                                     ("with its layout forced at once", "work")):
+                    ms = sorted(mark[figure] for _, mark in typed)
+                    print("runner page: 100,000 lines, typed %s, a key %s: median %.0f ms, "
+                          "slowest %.0f ms" % (when, what, ms[len(ms) // 2], ms[-1]))
 
             # Whatever the keys, the rows shown in the end are the last search's, every one.
             lines = big_text.replace("\r\n", "\n").rstrip("\n").split("\n")
-            for keys, needle in ((["r", "runner 4711"], "runner 4711"),
-                                 (["runner 4711", "brisk"], "brisk"), (["brisk", ""], None)):
+            for keys, keep, counted in (
+                    (["r", "runner 4711"], lambda line: "Runner 4711" in line, True),
+                    (["runner 4711", "brisk"], lambda line: "Brisk" in line, True),
+                    (["brisk", "strasse"], lambda line: "Stra\u00dfe" in line, True),
+                    (["r", "12345"], lambda line: line.startswith(" 2345 12345 "), True),
+                    (["brisk", ""], lambda line: True, False)):
                 page.js("(keys => { const f = document.getElementById('find');"
                         " for (const k of keys) { f.value = k; f.dispatchEvent(new Event('input'))"
                         "; } })(%s)" % json.dumps(keys))
-                want = [line for line in lines if needle is None or needle in line.lower()]
+                want = [line for line in lines if keep(line)]
                 shown_lines = page.text().split("\n")
                 check(shown_lines == want, "%r then %r: %d lines shown, %d wanted" % (
                     keys[0], keys[1], len(shown_lines), len(want)))
                 check(page.js("document.getElementById('found').textContent") ==
-                      ("" if needle is None else "%d lines match" % len(want)),
+                      ("%d line%s match%s" % (len(want), "s" * (len(want) != 1),
+                                              "es" * (len(want) == 1)) if counted else ""),
                       "%r then %r: the count" % tuple(keys))
         finally:
             devtools.close()

@@ -300,13 +300,10 @@
         if (performance.now() >= until) break;
       }
     }
-    // Rows found go in the page a block at a time. A block ends on a line with text, so
-    // a blank row found last waits for the rows after it.
+    // Rows found go in the page a block at a time (a row found always holds text, so no
+    // block ends on a blank line).
     function showBlock() {
-      let limit = rows.length;
-      if (!searched()) while (limit > shown && isEmpty(rows[limit - 1])) limit--;
-      let end = Math.min(shown + LINES, limit);
-      while (end < limit && isEmpty(rows[end - 1])) end++;
+      const end = Math.min(shown + LINES, rows.length);
       if (end === shown) return false;
       const picked = [];
       for (let k = shown; k < end; k++) picked.push(line(rows[k]));
