@@ -122,8 +122,9 @@ def type_keys(page, keys, gap=0.12):
 
 
 def first_runner(columns, text):
-    """A row's name and place from the first table with a Name column, as a reader
-    finds them by eye."""
+    """A row's name from the first table with a Name column, as a reader finds it by
+    eye: the whole name, or where the column holds more (an age, a mark), its longest
+    word."""
     lines = text.split("\n")
     for t, (header, first_row, cols) in enumerate(columns):
         names = [k for k, (_, name) in enumerate(cols) if "name" in name.lower()]
@@ -135,8 +136,13 @@ def first_runner(columns, text):
             start = cols[k][0]
             stop = cols[k + 1][0] if k + 1 < len(cols) else len(line)
             name = line[start:stop].strip()
-            if re.match(r"^[A-Za-z][A-Za-z ,.'-]{3,}$", name) and line[:start].strip():
+            if not line[:start].strip():
+                continue
+            if re.match(r"^[A-Za-z][A-Za-z ,.'-]{3,}$", name):
                 return name
+            words = re.findall(r"[A-Za-z][A-Za-z'-]{3,}", name)
+            if words:
+                return max(words, key=len)
     return None
 
 
@@ -275,6 +281,7 @@ def main():
                           "%s: the heading is off-screen" % name)
                     columns = json.loads(seen["columns"])
                     runner = first_runner(columns, seen["text"]) if ruled else None
+                    check(not ruled or runner, "%s: its column rule gives no runner" % name)
                     if ruled and runner:
                         with_rule.append(name[:2])
                         page.open(shared_url + "#find=" + runner, 390)
