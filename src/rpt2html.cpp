@@ -446,7 +446,7 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planne
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (outcome.titles[i]) {
             pages.push_back({report::utf8Of(report::pathFromUtf8(plan[i].job.page).filename()),
-                             *outcome.titles[i]});
+                             *outcome.titles[i], std::nullopt});
         }
     }
     try {
@@ -576,7 +576,7 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
         return std::nullopt;
     }
     if (args.refresh > 0) {
-        settings.frame = settings.frame->withBeforeBodyEnd(report::RefreshScript(args.refresh));
+        settings.frame = settings.frame->live(args.refresh);
     }
     if (args.headerFileOpt->count() > 0) {
         try {

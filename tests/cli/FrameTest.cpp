@@ -98,7 +98,7 @@ TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
          1,
          "rpt2html: " + unknown +
              ":3: unknown place {{date}} in the page frame (known: {{title}}, {{report}}, "
-             "{{charset}})\n"},
+             "{{charset}}, {{updated}})\n"},
         {{"--frame", oneLine, rpt},
          1,
          "rpt2html: " + oneLine + ":1: the page frame ends without a {{report}} place\n"},
@@ -166,8 +166,8 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
         run({kTool, "-q", "--frame", "modern", "--index", "-d", out, first, missing, second});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(readFile(out + "/index.html"),
-              report::IndexPage({{"z race.html", "DUNMORE <NIGHT> 5K"},
-                                 {"a.html", "HARBOUR MILE & \"FUN\" RUN"}}));
+              report::IndexPage({{"z race.html", "DUNMORE <NIGHT> 5K", std::nullopt},
+                                 {"a.html", "HARBOUR MILE & \"FUN\" RUN", std::nullopt}}));
     const std::string index = readFile(out + "/index.html");
     EXPECT_NE(index.find("<li><a href=\"z%20race.html\">DUNMORE &lt;NIGHT&gt; 5K</a></li>"),
               std::string::npos)
@@ -177,9 +177,9 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     // Without -d, the one folder of every page; an existing index only with -f.
     const std::string third = dir.write("a/c.rpt", "CLIFFTOP 12K\r\n");
     EXPECT_EQ(run({kTool, "-q", "--index", second, third}).status, 0);
-    EXPECT_EQ(
-        readFile(dir.file("a/index.html")),
-        report::IndexPage({{"a.html", "HARBOUR MILE & \"FUN\" RUN"}, {"c.html", "CLIFFTOP 12K"}}));
+    EXPECT_EQ(readFile(dir.file("a/index.html")),
+              report::IndexPage({{"a.html", "HARBOUR MILE & \"FUN\" RUN", std::nullopt},
+                                 {"c.html", "CLIFFTOP 12K", std::nullopt}}));
     const auto again = run({kTool, "-q", "--index", second, third});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("index.html already exists; use -f to replace it"), std::string::npos)
