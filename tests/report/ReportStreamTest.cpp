@@ -65,7 +65,8 @@ const std::vector<Case>& plainCases() {
         {"CR before a NUL", std::string("A\r\0\nB", 5)},
         {"NUL first", std::string("\0abc", 4)},
         {"title after blank lines", "  \r\n\t\n\r  Corvane 10K  \r\nrow\n"},
-        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "caf\xC3\xA9\n"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF"
+                                  "caf\xC3\xA9\n"},
         {"valid UTF-8", "Zo\xC3\xAB & caf\xC3\xA9 \xF0\x9F\x8F\x81\n"},
         {"Windows-1252", "caf\xE9 \x80\n"},
         {"C1 control and noncharacter", "\xC2\x85 \xEF\xBF\xBF \xEF\xB7\x90\n"},
@@ -182,6 +183,47 @@ TEST_F(ReportStreamTest, AReportCutShortWhileReadFailsInsteadOfEndingTheProgram)
     std::fclose(page);
 }
 #endif
+
+// A form feed between two lines of text starts a page; blank lines and feeds around it do
+// not, wherever the blocks the bytes pass in end.
+TEST(FormFeedPages, CountsThePagesTextFollowsInto) {
+    const struct {
+        std::string bytes;
+        std::size_t pages;
+    } cases[] = {
+        {"", 1},
+        {"A\r\nB\r\n", 1},
+        {"A\r\n\fB\r\n", 2},
+        {"A\f\r\n \f\t\r\nB\fC\f", 3},
+        {"\f\r\nA\r\n", 1},     // a feed before any text
+        {"A\r\n\f\r\n\r\n", 1}, // nor one after the last
+        {"A\fB\fC\fD\fE", 5},
+    };
+    for (const auto& c : cases) {
+        report::FormFeedPages whole;
+        whole.feed(c.bytes);
+        EXPECT_EQ(whole.pages(), c.pages) << c.bytes;
+        report::FormFeedPages byBytes;
+        for (const char b : c.bytes) {
+            byBytes.feed(std::string_view(&b, 1));
+        }
+        EXPECT_EQ(byBytes.pages(), c.pages) << c.bytes;
+    }
+}
+
+TEST_F(ReportStreamTest, CountsItsPagesAsItsPageIsWritten) {
+    // Feeds on both sides of a block's end, and a page whose text starts past it.
+    std::string bytes = "HARBOUR 5K\r\n";
+    bytes += std::string(kBlock - bytes.size() - 1, 'x') + "\f";
+    bytes += std::string(kBlock, '\n') + "page 2\r\n\fpage 3\r\n";
+    const std::string path = dir_.write("report.rpt", bytes);
+    auto stream = report::ReportStream::open(path, report::LineList::kDefaultCapacity,
+                                             report::Reading::Guess);
+    ASSERT_TRUE(stream);
+    report::writeFileAtomically(dir_.file("page.html"),
+                                [&](report::BlockWriter& page) { stream->writeClassicPage(page); });
+    EXPECT_EQ(stream->pages(), 3u);
+}
 
 TEST(BorrowedLines, ReadAsTheLoadedTextAndMadeOwnBeforeAChange) {
     const std::string bytes = "A\nBB\r\n\nC";
