@@ -577,6 +577,7 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
     }
     if (args.refresh > 0) {
         settings.frame = settings.frame->live(args.refresh);
+        settings.live = true;
     }
     if (args.headerFileOpt->count() > 0) {
         try {

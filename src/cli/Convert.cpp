@@ -8,9 +8,11 @@
 #include "report/Removal.h"
 #include "report/ReportStream.h"
 #include "report/SafeSave.h"
+#include "system/Clock.h"
 
 #include <atomic>
 #include <charconv>
+#include <ctime>
 #include <functional>
 
 namespace cli {
@@ -339,6 +341,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             !ownTitle.empty()) {
             page.title = std::move(ownTitle);
         }
+    }
+    if (settings.live) {
+        page.updated = report::localTime(std::time(nullptr));
     }
     page.heading = header ? &*header : found ? &found->lines : nullptr;
     if (found) {

@@ -5,6 +5,7 @@
 #include "report/Errors.h"
 #include "report/Paths.h"
 #include "report/PendingFile.h"
+#include "system/Clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -39,15 +39,6 @@ bool isReportName(std::string_view name) {
     std::transform(end.begin(), end.end(), end.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     return end == ".rpt";
-}
-
-std::string timeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
 }
 
 // A folder watched: every report in it, or only the reports named in it.
@@ -303,7 +294,7 @@ class Watcher {
     Result convert(const std::string& report) {
         const Planned& item = planOf(report);
         if (item.error) {
-            console_.message(timeNow() + " " + *item.error);
+            console_.message(report::timeOfDayNow() + " " + *item.error);
             return Result::Done;
         }
         // A read lease is refused while anyone has the report open for writing, and while
@@ -312,23 +303,23 @@ class Watcher {
         if (!lease && confinedTo_.contains(report)) {
             // Opened again by name, it might be another file by now.
             const report::EFOpenError error(report, report::fromErrno(errno));
-            console_.message(timeNow() + " " + error.what());
+            console_.message(report::timeOfDayNow() + " " + error.what());
             return Result::Done;
         }
         if (lease && !inItsFolder(report, lease.get())) {
-            console_.message(timeNow() + " " + report +
+            console_.message(report::timeOfDayNow() + " " + report +
                              ": a link out of the watched folder; not followed");
             return Result::Done;
         }
         if (lease) {
             struct stat st {};
             if (::fstat(lease.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
-                console_.message(timeNow() + " " + report + ": not a file");
+                console_.message(report::timeOfDayNow() + " " + report + ": not a file");
                 return Result::Done;
             }
             if (::fcntl(lease.get(), F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
                 if (secondLook_ && waiting_.insert(report).second && !settings_.quiet) {
-                    console_.message(timeNow() + " " + report +
+                    console_.message(report::timeOfDayNow() + " " + report +
                                      " is open for writing; converting it once closed");
                 }
                 return Result::OpenForWriting;
@@ -351,18 +342,18 @@ class Watcher {
                 plan_.publisher->put(item.job.page);
             }
             if (!settings_.quiet) {
-                console_.message(timeNow() + " " + report + " -> " + item.job.page +
+                console_.message(report::timeOfDayNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
             }
         } catch (const report::ReportError& e) {
             const std::string message = e.what();
-            console_.message(timeNow() + " " +
+            console_.message(report::timeOfDayNow() + " " +
                              (message.find(report) == std::string::npos ? report + ": " : "") +
                              message);
         } catch (const std::bad_alloc&) {
-            console_.message(timeNow() + " " + report + ": out of memory");
+            console_.message(report::timeOfDayNow() + " " + report + ": out of memory");
         } catch (const std::exception& e) {
-            console_.message(timeNow() + " " + report + ": " + e.what());
+            console_.message(report::timeOfDayNow() + " " + report + ": " + e.what());
         }
         return Result::Done;
     }
@@ -453,7 +444,7 @@ class Watcher {
                     }
                     Folder& folder = folders_.at(key->second);
                     if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) {
-                        console_.message(timeNow() + " " + folder.path +
+                        console_.message(report::timeOfDayNow() + " " + folder.path +
                                          " was removed or moved; no longer watched");
                         if (event->mask & IN_MOVE_SELF) {
                             ::inotify_rm_watch(notify_.get(), event->wd);
