@@ -1,6 +1,7 @@
 #include "cli/Watch.h"
 
 #include "cli/Batch.h"
+#include "cli/Index.h"
 #include "report/Descriptors.h"
 #include "report/Errors.h"
 #include "report/Paths.h"
@@ -90,6 +91,10 @@ class Watcher {
     }
 
     int run() {
+        if (plan_.index && !settings_.force && report::fileExists(*plan_.index)) {
+            console_.message(*plan_.index + " already exists; use -f to replace it");
+            return 1;
+        }
         if (!start()) {
             return 1;
         }
@@ -274,11 +279,14 @@ class Watcher {
         return ::read(signals_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info);
     }
 
-    // Converts each report in turn; false when a signal asked to stop.
+    // Converts each report in turn, then writes the index once for the pages written;
+    // false when a signal asked to stop.
     bool convertAll(const std::vector<std::string>& reports) {
+        bool stopped = false;
         for (const std::string& report : reports) {
             if (stopAsked()) {
-                return false;
+                stopped = true;
+                break;
             }
             if (convert(report) == Result::OpenForWriting) {
                 changed_.insert(report); // to be looked at again
@@ -286,7 +294,27 @@ class Watcher {
                 changed_.erase(report);
             }
         }
-        return !stopAsked();
+        if (indexChanged_) {
+            indexChanged_ = false;
+            writeTheIndex();
+        }
+        return !stopped && !stopAsked();
+    }
+
+    void writeTheIndex() {
+        std::vector<report::IndexEntry> entries;
+        for (const auto& [name, entry] : indexed_) {
+            entries.push_back(entry);
+        }
+        try {
+            writeIndexFile(*plan_.index, entries, settings_.lang, plan_.refresh, true);
+        } catch (const report::ReportError& e) {
+            console_.message(report::timeOfDayNow() + " " + e.what());
+            return;
+        }
+        if (plan_.publisher != nullptr) {
+            plan_.publisher->put(*plan_.index);
+        }
     }
 
     enum class Result { Done, OpenForWriting };
@@ -331,8 +359,9 @@ class Watcher {
             std::size_t removed = 0;
             Job job = item.job;
             job.fd = lease ? lease.get() : -1; // the file whose lease is held, read once
+            std::string title;
             auto page =
-                convertUnfinished(job, ours ? forced_ : settings_, console_, nullptr, &removed);
+                convertUnfinished(job, ours ? forced_ : settings_, console_, &title, &removed);
             lease.reset(); // read: the writer may go on while the page is flushed
             if (page) {
                 page->finish();
@@ -340,6 +369,11 @@ class Watcher {
             written_.insert(item.job.page);
             if (plan_.publisher != nullptr) {
                 plan_.publisher->put(item.job.page);
+            }
+            if (plan_.index) {
+                report::IndexEntry entry = indexEntry(item.job.page, title);
+                indexed_[entry.file] = std::move(entry);
+                indexChanged_ = true;
             }
             if (!settings_.quiet) {
                 console_.message(report::timeOfDayNow() + " " + report + " -> " + item.job.page +
@@ -535,6 +569,8 @@ class Watcher {
     std::map<std::string, std::size_t> planned_;    // report -> its place in pages_
     std::map<std::string, std::string> confinedTo_; // report found in a folder -> its real path
     std::set<std::string> written_;                 // pages
+    std::map<std::string, report::IndexEntry> indexed_; // by the page's name, for the index
+    bool indexChanged_ = false;
     // Whether a report found open for writing is told of: not on a first look after a
     // close, which may come a moment before the writer's file counts as closed.
     bool secondLook_ = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 const std::string kFrameExample = std::string(EXAMPLES_DIR) + "/frame.html";
@@ -154,6 +156,17 @@ TEST(Rpt2htmlFrame, TheTitleIsTheHeadingTheFinderFound) {
     EXPECT_NE(plain.out.find("<title>Page 1</title>"), std::string::npos);
 }
 
+// An index less each page's Updated time, which says when the test ran; checks that every
+// link has one.
+std::string withoutTimes(const std::string& index) {
+    const std::regex time("</a><span class=\"updated\">Updated <time datetime=\""
+                          "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\">"
+                          "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d</time></span></li>");
+    const std::string bare = std::regex_replace(index, time, "</a></li>");
+    EXPECT_EQ(bare.find("<span"), std::string::npos) << index;
+    return bare;
+}
+
 TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     TempDir dir;
     std::filesystem::create_directories(dir.file("a"));
@@ -165,10 +178,10 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     const auto r =
         run({kTool, "-q", "--frame", "modern", "--index", "-d", out, first, missing, second});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(readFile(out + "/index.html"),
+    EXPECT_EQ(withoutTimes(readFile(out + "/index.html")),
               report::IndexPage({{"z race.html", "DUNMORE <NIGHT> 5K", std::nullopt},
                                  {"a.html", "HARBOUR MILE & \"FUN\" RUN", std::nullopt}}));
-    const std::string index = readFile(out + "/index.html");
+    const std::string index = withoutTimes(readFile(out + "/index.html"));
     EXPECT_NE(index.find("<li><a href=\"z%20race.html\">DUNMORE &lt;NIGHT&gt; 5K</a></li>"),
               std::string::npos)
         << index;
@@ -177,7 +190,7 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     // Without -d, the one folder of every page; an existing index only with -f.
     const std::string third = dir.write("a/c.rpt", "CLIFFTOP 12K\r\n");
     EXPECT_EQ(run({kTool, "-q", "--index", second, third}).status, 0);
-    EXPECT_EQ(readFile(dir.file("a/index.html")),
+    EXPECT_EQ(withoutTimes(readFile(dir.file("a/index.html"))),
               report::IndexPage({{"a.html", "HARBOUR MILE & \"FUN\" RUN", std::nullopt},
                                  {"c.html", "CLIFFTOP 12K", std::nullopt}}));
     const auto again = run({kTool, "-q", "--index", second, third});
