@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
+#include "cli/Index.h"
 #include "cli/Publish.h"
 #include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
@@ -370,11 +371,6 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
         return "--watch needs report files or folders; standard input cannot be watched";
     }
-    // Neither is kept up as reports change: refused rather than left undone in silence.
-    if (args.watch && args.index) {
-        return "--index does not go with --watch: the index is written once, by a run without "
-               "--watch";
-    }
     if (args.update && args.watch) {
         return "--update goes without --watch: the watch converts each report as it changes";
     }
@@ -439,23 +435,43 @@ std::optional<std::filesystem::path> indexFolder(const Arguments& args,
     return folder;
 }
 
+// The folder the watch's index goes to: -d's, or the one folder of every page the targets
+// can give (a folder's pages go into it, a report's beside it).
+std::optional<std::filesystem::path> watchIndexFolder(const Arguments& args) {
+    if (!args.folder.empty()) {
+        return report::pathFromUtf8(args.folder);
+    }
+    std::optional<std::filesystem::path> shared;
+    const std::vector<std::string> targets =
+        args.page.empty() ? args.reports : std::vector<std::string>{args.page};
+    for (const std::string& target : targets) {
+        std::filesystem::path folder = report::pathFromUtf8(target);
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error) || !args.page.empty()) {
+            folder = folder.parent_path();
+        }
+        folder = folder.empty() ? "." : folder.lexically_normal();
+        if (shared && *shared != folder) {
+            return std::nullopt;
+        }
+        shared = folder;
+    }
+    return shared;
+}
+
 // Writes the index of the pages written; prints the error and returns false when it fails.
 bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planned>& plan,
-                const cli::Outcome& outcome, const cli::Settings& settings) {
+                const cli::Outcome& outcome, const cli::Settings& settings, unsigned refresh) {
     std::vector<report::IndexEntry> pages;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (outcome.titles[i]) {
-            pages.push_back({report::utf8Of(report::pathFromUtf8(plan[i].job.page).filename()),
-                             *outcome.titles[i], std::nullopt});
+            pages.push_back(cli::indexEntry(plan[i].job.page, *outcome.titles[i]));
         }
     }
     try {
-        report::writeFileAtomically(report::utf8Of(path), report::IndexPage(pages, settings.lang),
-                                    settings.force);
+        cli::writeIndexFile(report::utf8Of(path), pages, settings.lang, refresh, settings.force);
     } catch (const report::ReportError& e) {
-        const bool exists = e.code() == std::errc::file_exists;
-        cli::say(exists ? report::utf8Of(path) + " already exists; use -f to replace it"
-                        : e.what());
+        cli::say(e.what());
         return false;
     }
     return true;
@@ -690,9 +706,17 @@ int main(int argc, char** argv) {
             publishing.keepTrying = true;
             publisher.emplace(std::get<cli::PublishTarget>(*target), publishing, console);
         }
+        std::optional<std::string> index;
+        if (args.index) {
+            const auto folder = watchIndexFolder(args);
+            if (!folder) {
+                return usageError("--index needs -d DIR, or pages that all go to one folder");
+            }
+            index = report::utf8Of(*folder / "index.html");
+        }
         return cli::watch({args.reports, args.page,
                            args.folder.empty() ? std::nullopt : std::optional(args.folder),
-                           args.poll, publisher ? &*publisher : nullptr},
+                           args.poll, publisher ? &*publisher : nullptr, index, args.refresh},
                           settings, console);
     }
     // Before the threads start, so that each inherits the signals held back for it.
@@ -744,7 +768,7 @@ int main(int argc, char** argv) {
                       "\n");
     }
     const bool indexWritten =
-        index && !settings.dryRun && writeIndex(*index, plan, outcome, settings);
+        index && !settings.dryRun && writeIndex(*index, plan, outcome, settings, args.refresh);
     bool published = true;
     if (target) {
         std::vector<std::string> written;

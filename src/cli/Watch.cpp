@@ -566,9 +566,9 @@ class Watcher {
     std::map<int, std::pair<dev_t, ino_t>> byWatch_;
     std::vector<std::string> known_; // in the order found
     PagePlan pages_{plan_.page, plan_.folder};
-    std::map<std::string, std::size_t> planned_;    // report -> its place in pages_
-    std::map<std::string, std::string> confinedTo_; // report found in a folder -> its real path
-    std::set<std::string> written_;                 // pages
+    std::map<std::string, std::size_t> planned_;        // report -> its place in pages_
+    std::map<std::string, std::string> confinedTo_;     // report found in a folder -> its real path
+    std::set<std::string> written_;                     // pages
     std::map<std::string, report::IndexEntry> indexed_; // by the page's name, for the index
     bool indexChanged_ = false;
     // Whether a report found open for writing is told of: not on a first look after a

@@ -274,7 +274,7 @@ TEST(Rpt2htmlBatch, UpdateConvertsOnlyTheReportsNewerThanTheirPages) {
     // its page was written.
     const auto now = fs::file_time_type::clock::now();
     using namespace std::chrono;
-    const auto lastSeason = sys_days{year{2025} / June / 1} + hours{12};
+    const sys_seconds lastSeason{sys_days{year{2025} / June / 1} + hours{12}};
     std::ofstream(out + "/a.html") << "kept";
     fs::last_write_time(a, file_clock::from_sys(lastSeason - hours{1}));
     fs::last_write_time(out + "/a.html", file_clock::from_sys(lastSeason));

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 namespace {
 
 const std::string kFrameExample = std::string(EXAMPLES_DIR) + "/frame.html";
@@ -157,14 +155,22 @@ TEST(Rpt2htmlFrame, TheTitleIsTheHeadingTheFinderFound) {
 }
 
 // An index less each page's Updated time, which says when the test ran; checks that every
-// link has one.
-std::string withoutTimes(const std::string& index) {
-    const std::regex time("</a><span class=\"updated\">Updated <time datetime=\""
-                          "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\">"
-                          "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d</time></span></li>");
-    const std::string bare = std::regex_replace(index, time, "</a></li>");
-    EXPECT_EQ(bare.find("<span"), std::string::npos) << index;
-    return bare;
+// link has one, its moment in full and its date and time shown.
+std::string withoutTimes(std::string index) {
+    const std::string start = "</a><span class=\"updated\">Updated <time datetime=\"";
+    for (std::size_t at = index.find("</a>"); at != std::string::npos;
+         at = index.find("</a>", at + 1)) {
+        const std::size_t end = index.find("</span></li>", at);
+        const std::string time = index.substr(at, end - at);
+        EXPECT_EQ(time.rfind(start, 0), 0u) << index;
+        // "2026-12-16T14:32:05+01:00">2026-12-16 14:32</time>
+        const std::size_t shown = start.size() + 25 + 2;
+        EXPECT_EQ(time.size(), shown + 16 + 7) << time;
+        EXPECT_EQ(time.substr(shown + 16), "</time>") << time;
+        EXPECT_EQ(time.substr(shown, 10), time.substr(start.size(), 10)) << time;
+        index.erase(at + 4, end + 7 - (at + 4));
+    }
+    return index;
 }
 
 TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
