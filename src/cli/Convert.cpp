@@ -7,8 +7,8 @@
 #include "report/Printable.h"
 #include "report/Removal.h"
 #include "report/ReportStream.h"
-#include "report/SafeSave.h"
 #include "system/Clock.h"
+#include "system/SafeSave.h"
 
 #include <atomic>
 #include <charconv>

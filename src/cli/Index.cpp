@@ -1,15 +1,75 @@
 #include "cli/Index.h"
 
-#include "cli/Convert.h"
-#include "report/Paths.h"
-#include "report/SafeSave.h"
+#include "cli/Console.h"
 #include "system/Clock.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/SafeSave.h"
 
 #include <chrono>
-#include <filesystem>
 #include <system_error>
 
 namespace cli {
+
+namespace {
+
+// Each folder once, as written; nothing when there are two.
+class OneFolder {
+  public:
+    bool add(std::filesystem::path folder) {
+        folder = folder.empty() ? "." : folder.lexically_normal();
+        if (shared_ && *shared_ != folder) {
+            several_ = true;
+        }
+        shared_ = std::move(folder);
+        return !several_;
+    }
+    std::optional<std::filesystem::path> folder() const {
+        return several_ ? std::nullopt : shared_;
+    }
+
+  private:
+    std::optional<std::filesystem::path> shared_;
+    bool several_ = false;
+};
+
+} // namespace
+
+std::optional<std::filesystem::path> indexFolder(const std::string& folder,
+                                                 const std::vector<Planned>& plan) {
+    if (!folder.empty()) {
+        return report::pathFromUtf8(folder);
+    }
+    OneFolder pages;
+    for (const auto& item : plan) {
+        if (item.job.page == "-" || !pages.add(report::pathFromUtf8(item.job.page).parent_path())) {
+            return std::nullopt;
+        }
+    }
+    return pages.folder();
+}
+
+std::optional<std::filesystem::path> watchIndexFolder(const std::string& folder,
+                                                      const std::string& page,
+                                                      const std::vector<std::string>& targets) {
+    if (!folder.empty()) {
+        return report::pathFromUtf8(folder);
+    }
+    if (!page.empty()) {
+        return OneFolder().add(report::pathFromUtf8(page).parent_path())
+                   ? std::optional(report::pathFromUtf8(page).parent_path().lexically_normal())
+                   : std::nullopt;
+    }
+    OneFolder pages;
+    for (const std::string& target : targets) {
+        std::filesystem::path path = report::pathFromUtf8(target);
+        std::error_code error;
+        if (!pages.add(std::filesystem::is_directory(path, error) ? path : path.parent_path())) {
+            return std::nullopt;
+        }
+    }
+    return pages.folder();
+}
 
 report::IndexEntry indexEntry(const std::string& page, std::string title) {
     const std::filesystem::path path = report::pathFromUtf8(page);
@@ -34,6 +94,23 @@ void writeIndexFile(const std::string& path, const std::vector<report::IndexEntr
         }
         throw;
     }
+}
+
+bool writeIndex(const std::filesystem::path& path, const std::vector<Planned>& plan,
+                const Outcome& outcome, const Settings& settings, unsigned refresh) {
+    std::vector<report::IndexEntry> pages;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (outcome.titles[i]) {
+            pages.push_back(indexEntry(plan[i].job.page, *outcome.titles[i]));
+        }
+    }
+    try {
+        writeIndexFile(report::utf8Of(path), pages, settings.lang, refresh, settings.force);
+    } catch (const report::ReportError& e) {
+        say(e.what());
+        return false;
+    }
+    return true;
 }
 
 } // namespace cli

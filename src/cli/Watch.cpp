@@ -2,11 +2,11 @@
 
 #include "cli/Batch.h"
 #include "cli/Index.h"
-#include "report/Descriptors.h"
-#include "report/Errors.h"
-#include "report/Paths.h"
-#include "report/PendingFile.h"
 #include "system/Clock.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/PendingFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "system/Clock.h"
+
 #include <string>
 #include <string_view>
 
 namespace report {
-
-// A moment as the timing computer's clock shows it: its local date and time, and how far
-// that is east of UTC.
-struct LocalTime {
-    int year = 1970;
-    int month = 1; // 1 to 12
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int utcOffsetMinutes = 0;
-};
 
 // "2026-12-16T14:32:05+01:00", as a <time>'s datetime takes it.
 std::string isoTime(const LocalTime& moment);

@@ -2,10 +2,10 @@
 // that tells a reader how fresh a live page and each page of the index are.
 
 #include "report/Refresh.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "support/PageModel.h"
+#include "system/Errors.h"
 
 #include <gtest/gtest.h>
 

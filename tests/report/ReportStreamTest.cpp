@@ -3,12 +3,12 @@
 // where they lie, it is the page Remove and WritePage make.
 
 #include "report/DeleteHeaders.h"
-#include "report/Errors.h"
 #include "report/FindHeading.h"
-#include "report/SafeSave.h"
 #include "support/StreamedPage.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <gtest/gtest.h>
 

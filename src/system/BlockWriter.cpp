@@ -1,27 +1,41 @@
-#include "report/BlockWriter.h"
+#include "system/BlockWriter.h"
 
-#include "report/Descriptors.h"
+#include "system/Descriptors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace report {
 
 namespace {
 
-// Pieces up to this size are gathered; the buffer is one per thread, reused page after page.
+// Pieces up to this size are gathered.
 constexpr std::size_t kBlock = BlockWriter::kRoom;
 // How much is written before it is handed to the disk.
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
-std::string& blockBuffer() {
-    thread_local std::string buffer(kBlock, '\0');
-    return buffer;
+// A buffer kept by the thread between pages: a writer takes it while it writes and gives it
+// back, so that page after page reuses one, and a second writer on the same thread has its
+// own.
+std::string& spareBuffer() {
+    thread_local std::string spare;
+    return spare;
 }
 
 } // namespace
 
-BlockWriter::BlockWriter(int fd, const std::string& name, bool writeBack)
-    : fd_(fd), name_(name), writeBack_(writeBack), buffer_(blockBuffer()) {}
+BlockWriter::BlockWriter(int fd, std::string name, bool writeBack)
+    : fd_(fd), name_(std::move(name)), writeBack_(writeBack),
+      buffer_(std::exchange(spareBuffer(), {})) {
+    buffer_.resize(kBlock);
+}
+
+BlockWriter::~BlockWriter() {
+    std::string& spare = spareBuffer();
+    if (spare.capacity() < buffer_.capacity()) {
+        spare = std::move(buffer_);
+    }
+}
 
 void BlockWriter::put(std::string_view bytes) {
     if (bytes.size() <= kBlock - used_) {

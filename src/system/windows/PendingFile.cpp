@@ -1,9 +1,9 @@
-#include "report/PendingFile.h"
+#include "system/PendingFile.h"
 
-#include "report/Errors.h"
-#include "report/Paths.h"
-#include "report/SafeSave.h"
-#include "report/windows/System.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/SafeSave.h"
+#include "system/windows/System.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "report/Descriptors.h"
+#include "system/Descriptors.h"
 
-#include "report/Errors.h"
-#include "report/posix/Retry.h"
+#include "system/Errors.h"
+#include "system/linux/Retry.h"
 
 #include <cerrno>
 #include <cstdlib>

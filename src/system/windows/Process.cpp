@@ -1,8 +1,8 @@
-#include "report/Process.h"
+#include "system/Process.h"
 
-#include "report/Descriptors.h"
-#include "report/Paths.h"
-#include "report/windows/System.h"
+#include "system/Descriptors.h"
+#include "system/Paths.h"
+#include "system/windows/System.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,11 +1,11 @@
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
-#include "report/PendingFile.h"
-#include "report/SafeSave.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
+#include "system/PendingFile.h"
+#include "system/SafeSave.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +298,32 @@ TEST(Save, APageWrittenInPiecesArrivesWholeAndInOrder) {
         }
     });
     EXPECT_TRUE(readFile(dir.file("p.html")) == expected);
+}
+
+TEST(Save, TwoPagesWrittenAtOnceOnOneThreadStayApart) {
+    // Each writer gathers its pieces in a buffer of its own.
+    TempDir dir;
+    report::writeFileAtomically(dir.file("a.html"), [&](report::BlockWriter& a) {
+        a.put("a1 ");
+        report::writeFileAtomically(dir.file("b.html"), [](report::BlockWriter& b) {
+            b.put("b1 ");
+            b.put("b2");
+        });
+        a.put("a2");
+    });
+    EXPECT_EQ(readFile(dir.file("a.html")), "a1 a2");
+    EXPECT_EQ(readFile(dir.file("b.html")), "b1 b2");
+}
+
+TEST(Save, AWriterNamedByATemporaryNamesItsFileInAnError) {
+    // The name outlives the text it was made from.
+    TempDir dir;
+    const report::UniqueFd readOnly(::open(dir.file("r").c_str(), O_RDONLY | O_CREAT, 0600));
+    ASSERT_TRUE(readOnly);
+    report::BlockWriter out(readOnly.get(), std::string("week") + "12.html");
+    out.put("text");
+    EXPECT_THROW_MSG(out.flush(), report::EWriteError,
+                     "week12.html: Stream write error: Bad file descriptor");
 }
 
 TEST(Save, AWrittenPageIsInPlaceOnlyOnceFinished) {

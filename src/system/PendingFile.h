@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/BlockWriter.h"
-#include "report/Descriptors.h"
+#include "system/BlockWriter.h"
+#include "system/Descriptors.h"
 
 #include <functional>
 #include <string>

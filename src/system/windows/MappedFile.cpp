@@ -1,4 +1,4 @@
-#include "report/MappedFile.h"
+#include "system/MappedFile.h"
 
 namespace report {
 

@@ -13,9 +13,11 @@ namespace report {
 // little left to do. Throws EWriteError naming `name`.
 class BlockWriter {
   public:
-    BlockWriter(int fd, const std::string& name, bool writeBack = false);
+    BlockWriter(int fd, std::string name, bool writeBack = false);
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
+    // Gives the buffer back to the thread for its next page; what is not flushed is lost.
+    ~BlockWriter();
 
     void put(std::string_view bytes);
     // The most room() gives.
@@ -31,11 +33,11 @@ class BlockWriter {
     void send(std::string_view bytes);
 
     int fd_;
-    const std::string& name_;
+    std::string name_;
     bool writeBack_;
     std::uint64_t written_ = 0;
     std::uint64_t handedOver_ = 0; // bytes already handed to the disk
-    std::string& buffer_;
+    std::string buffer_;
     std::size_t used_ = 0;
 };
 

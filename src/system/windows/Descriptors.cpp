@@ -1,7 +1,7 @@
-#include "report/Descriptors.h"
+#include "system/Descriptors.h"
 
-#include "report/Errors.h"
-#include "report/windows/System.h"
+#include "system/Errors.h"
+#include "system/windows/System.h"
 
 #include <algorithm>
 #include <cerrno>

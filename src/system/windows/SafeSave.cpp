@@ -1,6 +1,6 @@
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
-#include "report/windows/System.h"
+#include "system/windows/System.h"
 
 namespace report {
 

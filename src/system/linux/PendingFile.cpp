@@ -1,8 +1,8 @@
-#include "report/PendingFile.h"
+#include "system/PendingFile.h"
 
-#include "report/Errors.h"
-#include "report/Paths.h"
-#include "report/SafeSave.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/SafeSave.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,11 +1,11 @@
 // The file layer on Windows: saving a page safely, never replacing one unasked, names
 // beyond the code page, and the system's own reasons.
 
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
-#include "report/PendingFile.h"
-#include "report/SafeSave.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
+#include "system/PendingFile.h"
+#include "system/SafeSave.h"
 
 #include "support/TempDir.h"
 #include "support/Throws.h"

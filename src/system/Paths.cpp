@@ -1,6 +1,4 @@
-#include "report/Paths.h"
-
-#include "report/LineText.h"
+#include "system/Paths.h"
 
 namespace report {
 
@@ -10,10 +8,13 @@ bool isSeparator(char c, PathStyle style) {
     return c == '/' || (style == PathStyle::Windows && c == '\\');
 }
 
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // How much of path is its drive ("C:"); 0 where there is none.
 std::size_t driveLength(std::string_view path, PathStyle style) {
-    return style == PathStyle::Windows && path.size() >= 2 && isAsciiLetter(path[0]) &&
-                   path[1] == ':'
+    return style == PathStyle::Windows && path.size() >= 2 && isLetter(path[0]) && path[1] == ':'
                ? 2
                : 0;
 }

@@ -1,6 +1,6 @@
-#include "report/Process.h"
+#include "system/Process.h"
 
-#include "report/Descriptors.h"
+#include "system/Descriptors.h"
 
 #include <algorithm>
 #include <csignal>

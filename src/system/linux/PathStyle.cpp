@@ -1,4 +1,4 @@
-#include "report/Paths.h"
+#include "system/Paths.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
 // Splitting paths as each system spells them; both styles are tested on every system.
 
-#include "report/Paths.h"
+#include "system/Paths.h"
 #include "report/Page.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "report/windows/System.h"
+#include "system/windows/System.h"
 
 #include <cerrno>
 #include <climits>

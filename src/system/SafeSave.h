@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/BlockWriter.h"
+#include "system/BlockWriter.h"
 
 #include <compare>
 #include <cstdint>

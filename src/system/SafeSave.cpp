@@ -1,6 +1,6 @@
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
-#include "report/PendingFile.h"
+#include "system/PendingFile.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
-#include "report/Paths.h"
+#include "system/Paths.h"
 
-#include "report/windows/System.h"
+#include "system/windows/System.h"
 
 namespace report {
 

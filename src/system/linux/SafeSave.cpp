@@ -1,6 +1,6 @@
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
-#include "report/Descriptors.h"
+#include "system/Descriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

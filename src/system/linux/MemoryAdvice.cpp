@@ -1,4 +1,4 @@
-#include "report/MemoryAdvice.h"
+#include "system/MemoryAdvice.h"
 
 #include <cstdint>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "app/MainWindow.h"
 
 #include "app/BusyCursor.h"
 #include "app/CommandBar.h"
@@ -13,12 +13,12 @@
 #include "app/ViewText.h"
 
 #include "report/DeleteHeaders.h"
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "report/FindHeading.h"
 #include "report/Page.h"
 #include "report/Removal.h"
-#include "report/SafeSave.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -542,7 +542,7 @@ void MainWindow::markHeaders() {
 void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
-        const report::LineList header(headerText());
+        const report::LineList header(headerText(), report_.encoding());
         const report::Removal copies = report::FindCopies(report_, header, report::Runs::Once);
         report::Removed taken = report::RemoveKeeping(report_, copies);
         const std::size_t h = header.count();

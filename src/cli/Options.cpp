@@ -1,35 +1,30 @@
-// rpt2html: turns race reports into the same HTML pages the window saves.
+#include "cli/Options.h"
 
-#include "cli/Batch.h"
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
-#include "cli/Index.h"
 #include "cli/Publish.h"
 #include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/Paths.h"
-#include "report/PendingFile.h"
-#include "report/Process.h"
 #include "report/Refresh.h"
-#include "report/SafeSave.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
+
+namespace cli {
 
 namespace {
 
@@ -49,48 +44,6 @@ const std::string kOutputGroup = "Output";
 const std::string kRunningGroup = "Running";
 const std::string kWatchGroup = "Live results";
 
-// What the command line gave, before it is checked and turned into Settings: the parser
-// fills this alone, and the settings are made from it in one place (settingsFrom).
-struct Arguments {
-    std::vector<std::string> reports;
-    std::string headerFile;
-    std::string headerLines;
-    std::string page;
-    std::string folder;
-    std::string frame;
-    std::string title;
-    std::string lang;
-    std::string encoding;
-    unsigned jobs = 0;
-    bool index = false;
-    bool autoHeader = false;
-    bool once = false;
-    bool dryRun = false;
-    bool force = false;
-    bool update = false;
-    bool quiet = false;
-    bool verbose = false;
-    // Whether the option was given at all, even empty.
-    const CLI::Option* headerFileOpt = nullptr;
-    const CLI::Option* headerLinesOpt = nullptr;
-    const CLI::Option* pageOpt = nullptr;
-    const CLI::Option* folderOpt = nullptr;
-    const CLI::Option* frameOpt = nullptr;
-    const CLI::Option* titleOpt = nullptr;
-    const CLI::Option* langOpt = nullptr;
-    // Live results.
-    bool watch = false;
-    double poll = 0;
-    unsigned refresh = 0;
-    const CLI::Option* pollOpt = nullptr;
-    const CLI::Option* refreshOpt = nullptr;
-    // Publishing.
-    std::string publish;
-    std::string netrcFile;
-    const CLI::Option* publishOpt = nullptr;
-    const CLI::Option* netrcFileOpt = nullptr;
-};
-
 void addHeadingOptions(CLI::App& app, Arguments& args) {
     auto* lines =
         app.add_option("--header-lines", args.headerLines,
@@ -98,7 +51,7 @@ void addHeadingOptions(CLI::App& app, Arguments& args) {
                        "editor shows them")
             ->option_text("FIRST-LAST")
             ->check([](const std::string& v) {
-                return cli::parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
+                return parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
             });
     auto* file = app.add_option("--header-file", args.headerFile, "the heading is the text of FILE")
                      ->option_text("FILE");
@@ -219,7 +172,7 @@ void addRunningOptions(CLI::App& app, Arguments& args) {
         ->option_text("N")
         ->group(kRunningGroup)
         ->check([](const std::string& v) {
-            const auto n = cli::parseNumber(v);
+            const auto n = parseNumber(v);
             return !n                    ? v + ": not a number"
                    : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
                                          : std::string();
@@ -276,217 +229,17 @@ void addWatchOptions(CLI::App& app, Arguments& args) {
             ->option_text("SECONDS")
             ->group(kWatchGroup)
             ->check([](const std::string& v) {
-                const auto n = cli::parseNumber(v);
+                const auto n = parseNumber(v);
                 return !n                     ? v + ": not a whole number of seconds"
                        : *n < 1 || *n > 86400 ? v + ": not in range 1 to 86400"
                                               : std::string();
             });
 }
 
-// The parser, its options bound to `args`, and its help.
-void defineCommandLine(CLI::App& app, Arguments& args) {
-    app.set_help_flag(); // added again among the running options, where --help lists it
-    // Options start with "-" on every system: a report named /races/week12.rpt is a report.
-    app.allow_windows_style_options(false);
-    addHeadingOptions(app, args);
-    addReadingOptions(app, args);
-    addPageOptions(app, args);
-    addOutputOptions(app, args);
-    addWatchOptions(app, args);
-    addRunningOptions(app, args);
-    app.add_option("REPORT", args.reports, "the reports to convert ('-': standard input)")
-        ->required()
-        ->group("");
-    app.footer("REPORT '-' reads standard input (one REPORT only); its page goes to standard "
-               "output unless -o names a file. An existing page is replaced only with -f. When "
-               "two reports would have the same page (a.rpt and a.RPT, or two folders into one "
-               "DIR), the later one fails and the earlier one's page stands. No page replaces a "
-               "report of the same run, nor the file on standard input. An error in one "
-               "report does not stop the others. With several reports a progress line shows on "
-               "a terminal, and a summary \"N pages written, M failed\" ends the run.\n\n"
-               "Exit status: 0 every page written, 1 any report failed, 2 usage error.");
-    const std::string firstLine = std::to_string(report::kFirstCandidateLine + 1);
-    const std::string width = std::to_string(report::kInnerCompareWidth);
-    app.formatter(std::make_shared<cli::HelpFormatter>(
-        "Usage: rpt2html [OPTIONS] REPORT...",
-        std::map<std::string, std::string>{
-            {kHeadingGroup,
-             "Copies of a marked heading that start on line " + firstLine +
-                 " or later are removed, so the first page keeps its heading. A copy's first "
-                 "and last lines must equal the heading's; the lines between need agree only "
-                 "on their first " +
-                 width + " characters. A marked heading that removes nothing gets a warning."},
-            {kWatchGroup,
-             "A report still open for writing is converted once its writer closes it, never "
-             "half-written. The pages go where they would without --watch; a page there before "
-             "the watch began is replaced only with -f. An error in one report is told and the "
-             "watch goes on; Ctrl+C or SIGTERM ends it with status 0 once the page in hand is "
-             "written."},
-            {kReadingGroup, "A NUL byte ends a report's text; a warning says where and how much "
-                            "was left out."},
-        }));
-}
-
-std::optional<std::variant<cli::PublishTarget, std::string>> publishTarget(const Arguments& args) {
-    if (args.publishOpt->count() == 0) {
-        return std::nullopt;
-    }
-    return cli::parsePublishUrl(args.publish);
-}
-
-// What is wrong with arguments that each parse, taken together; nothing when all is well.
-std::optional<std::string> usageProblem(const Arguments& args) {
-    const bool many = args.reports.size() > 1;
-    if (many && !args.page.empty()) {
-        return "-o names the page of one REPORT; use -d for several";
-    }
-    for (const auto& r : args.reports) {
-        if (r == "-" && many) {
-            return "standard input ('-') can be the only REPORT";
-        }
-        if (r == "-" && !args.folder.empty()) {
-            return "-d needs report files; standard input has no name";
-        }
-    }
-    if (args.dryRun && args.headerFileOpt->count() == 0 && args.headerLinesOpt->count() == 0 &&
-        !args.autoHeader) {
-        return "--dry-run shows what --auto-header, --header-lines or --header-file would "
-               "remove; give one of them";
-    }
-    if (args.pageOpt->count() > 0 && args.page.empty()) {
-        return "-o needs a page name ('-': standard output)";
-    }
-    if (args.folderOpt->count() > 0 && args.folder.empty()) {
-        return "-d needs a folder name";
-    }
-    const bool classic = args.frameOpt->count() == 0 || args.frame == "classic";
-    if (args.refreshOpt->count() > 0 && classic) {
-        return "--refresh goes with --frame modern or a frame FILE; the classic page never "
-               "changes";
-    }
-    if (args.watch && cli::watchUnavailable()) {
-        return cli::watchUnavailable();
-    }
-    if (args.watch &&
-        std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
-        return "--watch needs report files or folders; standard input cannot be watched";
-    }
-    if (args.update && args.watch) {
-        return "--update goes without --watch: the watch converts each report as it changes";
-    }
-    if (args.update && (args.page == "-" || std::find(args.reports.begin(), args.reports.end(),
-                                                      "-") != args.reports.end())) {
-        return "--update compares report files with page files; standard input and output "
-               "have no times";
-    }
-    if (args.watch && args.dryRun) {
-        return "--dry-run does not go with --watch; check the reports without --watch";
-    }
-    if (args.pollOpt->count() > 0 && !args.watch) {
-        return "--poll goes with --watch";
-    }
-    if (args.publishOpt->count() > 0) {
-        if (const auto unavailable = cli::publishUnavailable()) {
-            return unavailable;
-        }
-        const auto target = cli::parsePublishUrl(args.publish);
-        if (const auto* refused = std::get_if<std::string>(&target)) {
-            return *refused;
-        }
-        if (args.dryRun) {
-            return "--dry-run writes no page, so --publish has nothing to put";
-        }
-        if (args.page == "-" ||
-            std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
-            return "--publish puts pages written to files; standard output cannot be published";
-        }
-    } else if (args.netrcFileOpt->count() > 0) {
-        return "--netrc-file goes with --publish";
-    }
-    if (args.langOpt->count() > 0 && args.frame != "modern" && !args.index) {
-        return "--lang goes with --frame modern or --index; the classic page and a frame of "
-               "your own say their own language";
-    }
-    if (args.titleOpt->count() > 0 && classic) {
-        return "--title goes with --frame modern or a frame FILE; the classic page's title "
-               "never changes";
-    }
-    return std::nullopt;
-}
-
-// The folder a season's index goes to: -d's, or the one folder of every page.
-std::optional<std::filesystem::path> indexFolder(const Arguments& args,
-                                                 const std::vector<cli::Planned>& plan) {
-    if (!args.folder.empty()) {
-        return report::pathFromUtf8(args.folder);
-    }
-    std::optional<std::filesystem::path> folder;
-    for (const auto& item : plan) {
-        if (item.job.page == "-") {
-            return std::nullopt;
-        }
-        std::filesystem::path parent = report::pathFromUtf8(item.job.page).parent_path();
-        parent = parent.empty() ? "." : parent.lexically_normal();
-        if (folder && *folder != parent) {
-            return std::nullopt;
-        }
-        folder = parent;
-    }
-    return folder;
-}
-
-// The folder the watch's index goes to: -d's, or the one folder of every page the targets
-// can give (a folder's pages go into it, a report's beside it).
-std::optional<std::filesystem::path> watchIndexFolder(const Arguments& args) {
-    if (!args.folder.empty()) {
-        return report::pathFromUtf8(args.folder);
-    }
-    std::optional<std::filesystem::path> shared;
-    const std::vector<std::string> targets =
-        args.page.empty() ? args.reports : std::vector<std::string>{args.page};
-    for (const std::string& target : targets) {
-        std::filesystem::path folder = report::pathFromUtf8(target);
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error) || !args.page.empty()) {
-            folder = folder.parent_path();
-        }
-        folder = folder.empty() ? "." : folder.lexically_normal();
-        if (shared && *shared != folder) {
-            return std::nullopt;
-        }
-        shared = folder;
-    }
-    return shared;
-}
-
-// Writes the index of the pages written; prints the error and returns false when it fails.
-bool writeIndex(const std::filesystem::path& path, const std::vector<cli::Planned>& plan,
-                const cli::Outcome& outcome, const cli::Settings& settings, unsigned refresh) {
-    std::vector<report::IndexEntry> pages;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (outcome.titles[i]) {
-            pages.push_back(cli::indexEntry(plan[i].job.page, *outcome.titles[i]));
-        }
-    }
-    try {
-        cli::writeIndexFile(report::utf8Of(path), pages, settings.lang, refresh, settings.force);
-    } catch (const report::ReportError& e) {
-        cli::say(e.what());
-        return false;
-    }
-    return true;
-}
-
-int usageError(const std::string& message) {
-    cli::say(message);
-    cli::writeErr(std::string(kUsage) + "\n");
-    return 2;
-}
-
 // A slip of the keyboard: the message, and where to read more, without the whole usage.
 int slipError(const std::string& message) {
-    cli::say(message);
-    cli::writeErr("Try 'rpt2html --help'\n");
+    say(message);
+    writeErr("Try 'rpt2html --help'\n");
     return 2;
 }
 
@@ -522,6 +275,143 @@ std::optional<std::string> nearest(const std::string& typed,
     return best;
 }
 
+} // namespace
+
+void defineCommandLine(CLI::App& app, Arguments& args) {
+    app.set_help_flag(); // added again among the running options, where --help lists it
+    // Options start with "-" on every system: a report named /races/week12.rpt is a report.
+    app.allow_windows_style_options(false);
+    addHeadingOptions(app, args);
+    addReadingOptions(app, args);
+    addPageOptions(app, args);
+    addOutputOptions(app, args);
+    addWatchOptions(app, args);
+    addRunningOptions(app, args);
+    app.add_option("REPORT", args.reports, "the reports to convert ('-': standard input)")
+        ->required()
+        ->group("");
+    app.footer("REPORT '-' reads standard input (one REPORT only); its page goes to standard "
+               "output unless -o names a file. An existing page is replaced only with -f. When "
+               "two reports would have the same page (a.rpt and a.RPT, or two folders into one "
+               "DIR), the later one fails and the earlier one's page stands. No page replaces a "
+               "report of the same run, nor the file on standard input. An error in one "
+               "report does not stop the others. With several reports a progress line shows on "
+               "a terminal, and a summary \"N pages written, M failed\" ends the run.\n\n"
+               "Exit status: 0 every page written, 1 any report failed, 2 usage error.");
+    const std::string firstLine = std::to_string(report::kFirstCandidateLine + 1);
+    const std::string width = std::to_string(report::kInnerCompareWidth);
+    app.formatter(std::make_shared<HelpFormatter>(
+        "Usage: rpt2html [OPTIONS] REPORT...",
+        std::map<std::string, std::string>{
+            {kHeadingGroup,
+             "Copies of a marked heading that start on line " + firstLine +
+                 " or later are removed, so the first page keeps its heading. A copy's first "
+                 "and last lines must equal the heading's; the lines between need agree only "
+                 "on their first " +
+                 width + " characters. A marked heading that removes nothing gets a warning."},
+            {kWatchGroup,
+             "A report still open for writing is converted once its writer closes it, never "
+             "half-written. The pages go where they would without --watch; a page there before "
+             "the watch began is replaced only with -f. An error in one report is told and the "
+             "watch goes on; Ctrl+C or SIGTERM ends it with status 0 once the page in hand is "
+             "written."},
+            {kReadingGroup, "A NUL byte ends a report's text; a warning says where and how much "
+                            "was left out."},
+        }));
+}
+
+std::optional<std::variant<PublishTarget, std::string>> publishTarget(const Arguments& args) {
+    if (args.publishOpt->count() == 0) {
+        return std::nullopt;
+    }
+    return parsePublishUrl(args.publish);
+}
+
+std::optional<std::string> usageProblem(const Arguments& args) {
+    const bool many = args.reports.size() > 1;
+    if (many && !args.page.empty()) {
+        return "-o names the page of one REPORT; use -d for several";
+    }
+    for (const auto& r : args.reports) {
+        if (r == "-" && many) {
+            return "standard input ('-') can be the only REPORT";
+        }
+        if (r == "-" && !args.folder.empty()) {
+            return "-d needs report files; standard input has no name";
+        }
+    }
+    if (args.dryRun && args.headerFileOpt->count() == 0 && args.headerLinesOpt->count() == 0 &&
+        !args.autoHeader) {
+        return "--dry-run shows what --auto-header, --header-lines or --header-file would "
+               "remove; give one of them";
+    }
+    if (args.pageOpt->count() > 0 && args.page.empty()) {
+        return "-o needs a page name ('-': standard output)";
+    }
+    if (args.folderOpt->count() > 0 && args.folder.empty()) {
+        return "-d needs a folder name";
+    }
+    const bool classic = args.frameOpt->count() == 0 || args.frame == "classic";
+    if (args.refreshOpt->count() > 0 && classic) {
+        return "--refresh goes with --frame modern or a frame FILE; the classic page never "
+               "changes";
+    }
+    if (args.watch && watchUnavailable()) {
+        return watchUnavailable();
+    }
+    if (args.watch &&
+        std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
+        return "--watch needs report files or folders; standard input cannot be watched";
+    }
+    if (args.update && args.watch) {
+        return "--update goes without --watch: the watch converts each report as it changes";
+    }
+    if (args.update && (args.page == "-" || std::find(args.reports.begin(), args.reports.end(),
+                                                      "-") != args.reports.end())) {
+        return "--update compares report files with page files; standard input and output "
+               "have no times";
+    }
+    if (args.watch && args.dryRun) {
+        return "--dry-run does not go with --watch; check the reports without --watch";
+    }
+    if (args.pollOpt->count() > 0 && !args.watch) {
+        return "--poll goes with --watch";
+    }
+    if (args.publishOpt->count() > 0) {
+        if (const auto unavailable = publishUnavailable()) {
+            return unavailable;
+        }
+        const auto target = parsePublishUrl(args.publish);
+        if (const auto* refused = std::get_if<std::string>(&target)) {
+            return *refused;
+        }
+        if (args.dryRun) {
+            return "--dry-run writes no page, so --publish has nothing to put";
+        }
+        if (args.page == "-" ||
+            std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
+            return "--publish puts pages written to files; standard output cannot be published";
+        }
+    } else if (args.netrcFileOpt->count() > 0) {
+        return "--netrc-file goes with --publish";
+    }
+    if (args.langOpt->count() > 0 && args.frame != "modern" && !args.index) {
+        return "--lang goes with --frame modern or --index; the classic page and a frame of "
+               "your own say their own language";
+    }
+    if (args.titleOpt->count() > 0 && classic) {
+        return "--title goes with --frame modern or a frame FILE; the classic page's title "
+               "never changes";
+    }
+    return std::nullopt;
+}
+
+int usageError(const std::string& message) {
+    say(message);
+    writeErr(std::string(kUsage) + "\n");
+    return 2;
+}
+
 // What CLI11 found wrong, said as this program says it.
 int parseError(const CLI::App& app, const CLI::ParseError& e) {
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
@@ -554,8 +444,8 @@ int parseError(const CLI::App& app, const CLI::ParseError& e) {
 
 // The settings the command line asks for: the frame and the heading file are read, the
 // output folder made. Prints the error and returns nothing when one fails.
-std::optional<cli::Settings> settingsFrom(const Arguments& args) {
-    cli::Settings settings;
+std::optional<Settings> settingsFrom(const Arguments& args) {
+    Settings settings;
     settings.autoHeader = args.autoHeader;
     settings.once = args.once;
     settings.dryRun = args.dryRun;
@@ -572,7 +462,7 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
         settings.lang = args.lang;
     }
     if (args.headerLinesOpt->count() > 0) {
-        settings.headerLines = cli::parseRange(args.headerLines);
+        settings.headerLines = parseRange(args.headerLines);
     }
     try {
         if (args.frame == "modern") {
@@ -581,14 +471,13 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
             // A slip in the name of a frame of ours rather than a file of one's own.
             const auto meant = nearest(args.frame, {"classic", "modern"});
             if (meant && !std::filesystem::exists(report::pathFromUtf8(args.frame))) {
-                cli::say("--frame " + args.frame + ": no such frame file; did you mean " + *meant +
-                         "?");
+                say("--frame " + args.frame + ": no such frame file; did you mean " + *meant + "?");
                 return std::nullopt;
             }
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
     } catch (const report::ReportError& e) {
-        cli::say(e.what());
+        say(e.what());
         return std::nullopt;
     }
     if (args.refresh > 0) {
@@ -601,14 +490,14 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
             report::LineList heading;
             const report::Loaded loaded = heading.loadFromFile(args.headerFile);
             if (loaded.nul && !settings.quiet) {
-                cli::say("warning: heading file: " +
-                         report::nulCutMessage(args.headerFile, *loaded.nul));
+                say("warning: heading file: " +
+                    report::nulCutMessage(args.headerFile, *loaded.nul));
             }
             const report::Encoding read = heading.encoding();
-            settings.headerFile = cli::Settings::Text{heading.takeText(), read};
+            settings.headerFile = Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
         } catch (const report::ReportError& e) {
-            cli::say(std::string("heading file: ") + e.what());
+            say(std::string("heading file: ") + e.what());
             return std::nullopt;
         }
     }
@@ -616,180 +505,11 @@ std::optional<cli::Settings> settingsFrom(const Arguments& args) {
         std::error_code ec;
         std::filesystem::create_directories(report::pathFromUtf8(args.folder), ec);
         if (ec) {
-            cli::say("Cannot create folder " + args.folder + ": " + ec.message());
+            say("Cannot create folder " + args.folder + ": " + ec.message());
             return std::nullopt;
         }
     }
     return settings;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// --update: a report whose page is at least as new as it stands. Without an index to list
-// it, it is left out of the plan; with one, it is read for its title only.
-std::vector<cli::Planned> upToDate(std::vector<cli::Planned> plan, bool titlesWanted) {
-    namespace fs = std::filesystem;
-    std::vector<cli::Planned> kept;
-    for (cli::Planned& item : plan) {
-        std::error_code pageError;
-        std::error_code reportError;
-        const auto page = fs::last_write_time(report::pathFromUtf8(item.job.page), pageError);
-        const auto report = fs::last_write_time(report::pathFromUtf8(item.job.report), reportError);
-        item.upToDate = !item.error && !pageError && !reportError && page >= report;
-        if (!item.upToDate || titlesWanted) {
-            kept.push_back(std::move(item));
-        }
-    }
-    return kept;
-}
-
-// Settings every process of ours needs before it opens a file.
-void prepareProcess() {
-    report::prepareProcess();
-    // Each thread converts report after report.
-    report::keepFreedMemory();
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    prepareProcess();
-    // CLI11 takes them as main's argv.
-    std::vector<std::string> arguments = report::commandLineArguments(argc, argv);
-    std::vector<char*> argvUtf8;
-    for (std::string& a : arguments) {
-        argvUtf8.push_back(a.data());
-    }
-    argvUtf8.push_back(nullptr);
-
-    CLI::App app{"Convert race reports (.rpt) into HTML pages, removing the page headings that "
-                 "later pages repeat. Each page goes beside its report under the report's name "
-                 "with the extension .html (week12.rpt gives week12.html), or into DIR with -d.",
-                 "rpt2html"};
-    Arguments args;
-    defineCommandLine(app, args);
-    try {
-        app.parse(static_cast<int>(arguments.size()), argvUtf8.data());
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::CallForVersion& e) {
-        std::cout << e.what() << '\n';
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        return parseError(app, e);
-    }
-    args.reports = report::expandWildcards(args.reports);
-    if (const auto problem = usageProblem(args)) {
-        return usageError(*problem);
-    }
-    const std::optional<cli::Settings> prepared = settingsFrom(args);
-    if (!prepared) {
-        return 1;
-    }
-    cli::Settings settings = *prepared;
-    // --update replaces the pages of the reports that changed: that is what it is for.
-    settings.force = settings.force || args.update;
-
-    const auto target = publishTarget(args);
-    cli::PublishOptions publishing;
-    if (args.netrcFileOpt->count() > 0) {
-        publishing.netrcFile = args.netrcFile;
-    }
-    if (args.watch) {
-        cli::Console console(false, 0);
-        std::optional<cli::Publisher> publisher;
-        if (target) {
-            publishing.tellArrivals = !settings.quiet;
-            publishing.keepTrying = true;
-            publisher.emplace(std::get<cli::PublishTarget>(*target), publishing, console);
-        }
-        std::optional<std::string> index;
-        if (args.index) {
-            const auto folder = watchIndexFolder(args);
-            if (!folder) {
-                return usageError("--index needs -d DIR, or pages that all go to one folder");
-            }
-            index = report::utf8Of(*folder / "index.html");
-        }
-        return cli::watch({args.reports, args.page,
-                           args.folder.empty() ? std::nullopt : std::optional(args.folder),
-                           args.poll, publisher ? &*publisher : nullptr, index, args.refresh},
-                          settings, console);
-    }
-    // Before the threads start, so that each inherits the signals held back for it.
-    report::removePendingPagesOnSignal();
-    cli::PagePlan pages(args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
-    pages.add(args.reports);
-    std::vector<cli::Planned> plan = pages.items();
-    std::optional<std::filesystem::path> index;
-    if (args.index) {
-        index = indexFolder(args, plan);
-        if (!index) {
-            return usageError("--index needs -d DIR, or pages that all go to one folder");
-        }
-        *index /= "index.html";
-        // The same test as two pages': one file as the file system tells them apart.
-        const std::string indexPath = report::utf8Of(*index);
-        const std::string indexKey = cli::fileKey(indexPath);
-        for (const auto& item : plan) {
-            if (cli::fileKey(item.job.page) == indexKey) {
-                return usageError("--index would replace the page of " + item.job.report);
-            }
-        }
-        if (pages.isAReport(indexPath)) {
-            return usageError("--index would replace " + indexPath +
-                              ", which is a report of this run");
-        }
-    }
-    std::size_t leftOut = 0; // up to date, and not read at all
-    if (args.update) {
-        plan = upToDate(std::move(plan), index.has_value());
-        leftOut = args.reports.size() - plan.size();
-    }
-    cli::Console console(!settings.quiet, plan.size());
-    // A dry run prints each report's lines in the order the reports were given.
-    const unsigned threads = settings.dryRun ? 1
-                             : args.jobs > 0 ? static_cast<unsigned>(args.jobs)
-                                             : report::usableProcessors();
-    const cli::Outcome outcome = cli::convertAll(plan, settings, threads, console);
-    if (args.reports.size() > 1 && !settings.quiet) {
-        cli::writeErr("rpt2html: " +
-                      (settings.dryRun
-                           ? plural(outcome.written, "report", "reports") + " checked, " +
-                                 std::to_string(outcome.failed) + " failed; no page written"
-                           : plural(outcome.written, "page", "pages") + " written, " +
-                                 std::to_string(outcome.failed) + " failed" +
-                                 (args.update ? ", " + std::to_string(outcome.upToDate + leftOut) +
-                                                    " up to date"
-                                              : std::string())) +
-                      "\n");
-    }
-    const bool indexWritten =
-        index && !settings.dryRun && writeIndex(*index, plan, outcome, settings, args.refresh);
-    bool published = true;
-    if (target) {
-        std::vector<std::string> written;
-        for (std::size_t i = 0; i < plan.size(); ++i) {
-            if (outcome.titles[i] && !plan[i].upToDate) {
-                written.push_back(plan[i].job.page);
-            }
-        }
-        if (indexWritten) {
-            written.push_back(report::utf8Of(*index));
-        }
-        cli::Console uploads(!settings.quiet, written.size());
-        cli::Publisher publisher(std::get<cli::PublishTarget>(*target), publishing, uploads);
-        for (const std::string& page : written) {
-            publisher.put(page);
-        }
-        published = publisher.finish();
-        uploads.close();
-    }
-    if (index && !settings.dryRun && !indexWritten) {
-        return 1;
-    }
-    return outcome.failed > 0 || !published ? 1 : 0;
-}
+} // namespace cli

@@ -1,11 +1,11 @@
 // The window program: start-up, the one main window, the event loop, and the last
 // error box for anything that escapes a command's own.
 
-#include "Main.h"
 #include "app/ErrorText.h"
+#include "app/MainWindow.h"
 
 #include "report/Printable.h"
-#include "report/Process.h"
+#include "system/Process.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,7 +59,7 @@ bool noWindowSystem(int argc, char* argv[]) {
 #endif
 }
 
-class TalvoraApplication : public QApplication {
+class Application : public QApplication {
   public:
     using QApplication::QApplication;
 
@@ -91,7 +91,7 @@ int main(int argc, char* argv[]) {
         // Qt would otherwise give up before the options are read when no display answers.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    TalvoraApplication application(argc, argv);
+    Application application(argc, argv);
     try {
         QApplication::setApplicationName(QString::fromLatin1(MainWindow::kApplicationTitle));
         QApplication::setApplicationVersion(QStringLiteral(TALVORA_VERSION));
@@ -140,9 +140,10 @@ int main(int argc, char* argv[]) {
         }
         return QApplication::exec();
     } catch (const std::exception& e) {
-        TalvoraApplication::showFailure(e.what());
+        Application::showFailure(e.what());
     } catch (...) {
-        TalvoraApplication::showFailure("Unknown error");
+        Application::showFailure("Unknown error");
     }
-    return 0;
+    // The window never ran its course: a failure, for whatever started it.
+    return 1;
 }
