@@ -5,7 +5,7 @@ DevTools pipe, loads the modern page of a generated report as a 390 px phone and
 the report's text is at least 12 px high, and that the text shown is the report's,
 letters and all. Before that, tidy checks the page and the example frame's page, each also live.
 Usage: modern_page.py RPT2HTML [--screenshot PNG]   (PNG: the phone's view, for the
-README). Exit status 77 (skipped) when Chromium or tidy is not installed."""
+docs/page.md). Exit status 77 (skipped) when Chromium or tidy is not installed."""
 
 import base64
 import json
