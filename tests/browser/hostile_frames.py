@@ -168,7 +168,7 @@ def main():
             check(made.returncode == 0, "--refresh: the frame is refused: " + made.stderr)
             browser.load(os.path.join(work, "hostile.html"))
             page = browser.js("""({
-              title: document.querySelector('p').title,
+              title: document.querySelector('p:not(#updated)').title,
               comment: [...document.body.childNodes].filter(n => n.nodeType === 8)
                          .map(n => n.data).join('|'),
               scripts: document.scripts.length, last: document.body.lastElementChild.tagName})""")
