@@ -4,10 +4,10 @@
 
 #include "BenchReport.h"
 #include "report/DeleteHeaders.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/SafeSave.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <cstdio>
 #include <filesystem>

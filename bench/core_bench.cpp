@@ -4,7 +4,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
 #include "BenchReport.h"
 

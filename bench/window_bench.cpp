@@ -2,7 +2,7 @@
 // one-million-line report, offscreen, against the same work done by the core alone, and prints
 // both. Usage: window_bench [LINES]
 
-#include "Main.h"
+#include "app/MainWindow.h"
 #include "app/ReportView.h"
 
 #include "report/DeleteHeaders.h"
@@ -10,7 +10,7 @@
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Removal.h"
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
 #include "BenchReport.h"
 

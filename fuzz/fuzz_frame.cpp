@@ -4,10 +4,10 @@
 // markup and no quote of their own, and the rest of the frame stands as written.
 
 #include "FuzzCommon.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "support/PageModel.h"
+#include "system/Errors.h"
 
 #include <algorithm>
 

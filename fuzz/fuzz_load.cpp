@@ -5,8 +5,8 @@
 
 #include "FuzzCommon.h"
 #include "report/Encoding.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
+#include "system/Errors.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #include "cli/Batch.h"
 
-#include "report/Errors.h"
 #include "report/Page.h"
-#include "report/Paths.h"
-#include "report/SafeSave.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/SafeSave.h"
 
 #include <atomic>
 #include <condition_variable>

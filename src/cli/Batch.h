@@ -2,7 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/Convert.h"
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
 #include <cstddef>
 #include <map>

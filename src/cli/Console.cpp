@@ -1,7 +1,7 @@
 #include "cli/Console.h"
 
-#include "report/Descriptors.h"
 #include "report/Printable.h"
+#include "system/Descriptors.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Errors.h"
+#include "system/Errors.h"
 
 #include <cstddef>
 #include <mutex>

@@ -7,7 +7,7 @@
 #include "report/Printable.h"
 #include "report/Removal.h"
 #include "report/ReportStream.h"
-#include "report/SafeSave.h"
+#include "system/SafeSave.h"
 
 #include <charconv>
 #include <functional>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cli/Console.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/PendingFile.h"
+#include "system/Errors.h"
+#include "system/PendingFile.h"
 
 #include <cstddef>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "cli/Sftp.h"
 
-#include "report/Errors.h"
-#include "report/Paths.h"
-#include "report/SafeSave.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/SafeSave.h"
 
 #include <curl/curl.h>
 #include <libssh/libssh.h>

@@ -1,10 +1,10 @@
 #include "cli/Watch.h"
 
 #include "cli/Batch.h"
-#include "report/Descriptors.h"
-#include "report/Errors.h"
-#include "report/Paths.h"
-#include "report/PendingFile.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
+#include "system/Paths.h"
+#include "system/PendingFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "report/LineList.h"
 
-#include "report/Errors.h"
 #include "report/LineText.h"
-#include "report/MemoryAdvice.h"
 #include "report/Scan.h"
+#include "system/Errors.h"
+#include "system/MemoryAdvice.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "report/LineList.h"
 
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "report/LineText.h"
-#include "report/MemoryAdvice.h"
 #include "report/Scan.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
+#include "system/MemoryAdvice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,10 +131,10 @@ class BreakNormalizer {
     std::string stage_;
 };
 
-// The byte-order marks, as the encodings' bytes for U+FEFF.
 // How far past a NUL a stream is read to count what was left out.
 constexpr std::uint64_t kNulCountLimit = std::uint64_t{16} << 20;
 
+// The byte-order marks, as the encodings' bytes for U+FEFF.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BEMark = "\xFE\xFF";

@@ -6,4 +6,4 @@
 #include "report/IndexPage.h"
 #include "report/PageFrame.h"
 #include "report/PageSettings.h"
-#include "report/Paths.h"
+#include "system/Paths.h"

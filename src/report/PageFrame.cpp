@@ -3,11 +3,11 @@
 #include "report/Columns.h"
 
 #include "report/Cp1252.h"
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "report/FrameReader.h"
 #include "report/LineText.h"
 #include "report/Scan.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
 
 #include <algorithm>
 #include <array>

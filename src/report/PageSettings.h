@@ -1,9 +1,9 @@
 #pragma once
 
-#include "report/BlockWriter.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
 #include "report/PageFrame.h"
+#include "system/BlockWriter.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
 #include "report/ReportStream.h"
 
-#include "report/Errors.h"
 #include "report/Escaping.h"
 #include "report/LineText.h"
-#include "report/MemoryAdvice.h"
 #include "report/Page.h"
 #include "report/Scan.h"
+#include "system/Errors.h"
+#include "system/MemoryAdvice.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "report/BlockWriter.h"
-#include "report/Descriptors.h"
 #include "report/Encoding.h"
 #include "report/LineList.h"
-#include "report/MappedFile.h"
 #include "report/Removal.h"
+#include "system/BlockWriter.h"
+#include "system/Descriptors.h"
+#include "system/MappedFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // with Qt's accessibility switched on: where the focus is after each command, what the
 // reader is told, and how the keys move between the areas and the commands.
 
-#include "Main.h"
 #include "app/CommandBar.h"
+#include "app/MainWindow.h"
 #include "app/ReportView.h"
 #include "app/StatusPanels.h"
 

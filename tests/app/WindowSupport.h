@@ -3,7 +3,7 @@
 // The window as the window's tests drive it: its dialogs answered from a queue, its
 // error boxes collected, its parts found by name; reports made of pages under a heading.
 
-#include "Main.h"
+#include "app/MainWindow.h"
 #include "app/ReportView.h"
 
 #include "report/DeleteHeaders.h"
@@ -27,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // What the window remembers goes to a folder of the test's own, never to the user's:
@@ -191,10 +192,16 @@ inline std::string readBytes(const QString& path) {
     return f.readAll().toStdString();
 }
 
+// Writes a file a test needs. A failure fails the test and ends it: QVERIFY here would end
+// this helper only, and the test would go on without its file.
 inline void writeBytes(const QString& path, const std::string& bytes) {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                                             static_cast<qint64>(bytes.size())) {
+        const std::string message = "cannot write " + path.toStdString();
+        QTest::qFail(message.c_str(), __FILE__, __LINE__);
+        throw std::runtime_error(message);
+    }
 }
 
 // What the core alone writes for a report, a heading and a number of removal runs.

@@ -3,7 +3,7 @@
 #include "cli/Tool.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/Paths.h"
+#include "system/Paths.h"
 
 #include "support/SystemText.h"
 #include "support/TempDir.h"

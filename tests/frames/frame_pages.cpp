@@ -3,10 +3,10 @@
 // when the frame reader refuses it; each answer ended by a NUL. For holding the frame
 // reader to an independent HTML parser (frame_differential.py).
 
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "support/PageModel.h"
+#include "system/Errors.h"
 
 #include <iostream>
 #include <iterator>

@@ -1,11 +1,11 @@
 #include "report/DeleteHeaders.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "report/Page.h"
-#include "report/SafeSave.h"
 #include "support/PageModel.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "report/Encoding.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
 #include "support/TempDir.h"
+#include "system/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "report/LineList.h"
-#include "report/Errors.h"
-#include "report/SafeSave.h"
 #include "support/SystemText.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "report/Page.h"
-#include "report/Errors.h"
 #include "report/LineList.h"
-#include "report/SafeSave.h"
 #include "support/PageModel.h"
 #include "support/SystemText.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // where they lie, it is the page Remove and WritePage make.
 
 #include "report/DeleteHeaders.h"
-#include "report/Errors.h"
 #include "report/FindHeading.h"
-#include "report/SafeSave.h"
 #include "support/StreamedPage.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
+#include "system/Errors.h"
+#include "system/SafeSave.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ const std::vector<Case>& plainCases() {
         {"CR before a NUL", std::string("A\r\0\nB", 5)},
         {"NUL first", std::string("\0abc", 4)},
         {"title after blank lines", "  \r\n\t\n\r  Corvane 10K  \r\nrow\n"},
-        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "caf\xC3\xA9\n"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF"
+                                  "caf\xC3\xA9\n"},
         {"valid UTF-8", "Zo\xC3\xAB & caf\xC3\xA9 \xF0\x9F\x8F\x81\n"},
         {"Windows-1252", "caf\xE9 \x80\n"},
         {"C1 control and noncharacter", "\xC2\x85 \xEF\xBF\xBF \xEF\xB7\x90\n"},

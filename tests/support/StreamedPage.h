@@ -1,12 +1,12 @@
 #pragma once
 
-#include "report/BlockWriter.h"
 #include "report/Encoding.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "report/Removal.h"
 #include "report/ReportStream.h"
 #include "support/PageModel.h"
+#include "system/BlockWriter.h"
 
 #include <functional>
 #include <optional>

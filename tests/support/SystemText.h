@@ -1,8 +1,8 @@
 #pragma once
 
-#include "report/Descriptors.h"
-#include "report/Errors.h"
 #include "support/TempDir.h"
+#include "system/Descriptors.h"
+#include "system/Errors.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Paths.h"
+#include "system/Paths.h"
 
 #include <filesystem>
 #include <fstream>
