@@ -554,11 +554,28 @@ class Finder {
     std::optional<Anchors> formFeeds() const {
         Anchors anchors;
         anchors.evidence = PageEvidence::FormFeed;
-        for (std::size_t i = 0; i < n_; ++i) {
-            if (report_.line(i).find('\f') != std::string_view::npos &&
-                (anchors.later.empty() || i - anchors.later.back() >= kMinPageLines)) {
-                anchors.later.push_back(static_cast<std::uint32_t>(i));
+        // One search of the report's bytes rather than one a line: form feeds are few.
+        const std::string_view bytes = report_.bytes();
+        for (std::size_t i = 0; i < n_;) {
+            const std::size_t from = report_.offsetOf(i);
+            const void* const hit = std::memchr(bytes.data() + from, '\f', bytes.size() - from);
+            if (hit == nullptr) {
+                break;
             }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+            // The line holding it: the last one to start at or before it.
+            std::size_t lo = i;
+            std::size_t hi = n_;
+            while (hi - lo > 1) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                (report_.offsetOf(mid) <= at ? lo : hi) = mid;
+            }
+            // As the line is read: its first kReadLimit bytes.
+            if (at - report_.offsetOf(lo) < LineList::kReadLimit &&
+                (anchors.later.empty() || lo - anchors.later.back() >= kMinPageLines)) {
+                anchors.later.push_back(static_cast<std::uint32_t>(lo));
+            }
+            i = lo + 1;
         }
         splitFirst(anchors);
         if (anchors.later.empty()) {
@@ -584,6 +601,21 @@ class Finder {
         for (const char c : line) {
             if (!isBlank(c)) {
                 return isDigit(c) ? '0' : c;
+            }
+        }
+        return '\0';
+    }
+
+    // firstPrinted of line i, read from the report's bytes without finding the line's end:
+    // a line's break is no letter of it.
+    char leadOf(std::size_t i) const {
+        const std::string_view bytes = report_.bytes();
+        const std::size_t from = report_.offsetOf(i);
+        const std::size_t end = std::min(report_.offsetOf(i + 1), from + LineList::kReadLimit);
+        for (std::size_t p = from; p < end; ++p) {
+            const char c = bytes[p];
+            if (!isBlank(c)) {
+                return c == '\r' || c == '\n' ? '\0' : isDigit(c) ? '0' : c;
             }
         }
         return '\0';
@@ -630,8 +662,7 @@ class Finder {
         const std::string_view line0 = report_.line(f0);
         const std::string_view line1 = report_.line(f1);
         for (std::size_t i = f1 + 1; i < n_; ++i) {
-            const std::string_view line = report_.line(i);
-            if (firstPrinted(line) != lead || !alike(line, line0, o0)) {
+            if (leadOf(i) != lead || !alike(report_.line(i), line0, o0)) {
                 continue;
             }
             const std::size_t j = nextPrinted(i);
