@@ -1,6 +1,6 @@
 # The version is set once, by project(). The programs' --version and the AppStream
 # metadata take it from there; the files below are read as they stand in the source tree
-# (a manual page, the changelog, the README), so they repeat it, and configuring stops
+# (a manual page, the changelog, the building guide), so they repeat it, and configuring stops
 # when one of them says another version.
 function(talvora_check_version)
     # File, how many of its lines state it (the changelog's first entry is the newest;
@@ -10,8 +10,8 @@ function(talvora_check_version)
         packaging/rpt2html.1 all "\"Talvora to HTML ([^\"]*)\""
         packaging/talvora2html.1 all "\"Talvora to HTML ([^\"]*)\""
         packaging/changelog first "^talvora2html \\(([^)]*)\\)"
-        README.md all "talvora2html_([^_]*)_amd64\\.deb"
-        README.md all "rpt2html-([^-]*)-windows-x86_64\\.zip")
+        docs/building.md all "talvora2html_([^_]*)_amd64\\.deb"
+        docs/building.md all "rpt2html-([^-]*)-windows-x86_64\\.zip")
     while(places)
         list(POP_FRONT places file which pattern)
         set(limit)

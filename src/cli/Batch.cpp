@@ -26,13 +26,25 @@ std::string inFolder(const std::string& folder, const std::string& proposed) {
                             std::string_view(proposed).substr(report::fileNameStart(proposed)));
 }
 
-std::string describe(const Planned& item, bool many, const report::ReportError& e) {
-    // A message that names no file is ambiguous among many reports.
-    const std::string reportName = item.job.report == "-" ? "standard input" : item.job.report;
-    return many && e.path().empty() ? reportName + ": " + e.what() : e.what();
-}
-
 } // namespace
+
+std::string failureText(const std::string& report, Naming naming) {
+    const std::string name = report == "-" ? "standard input" : report;
+    try {
+        throw;
+    } catch (const report::ReportError& e) {
+        const std::string message = e.what();
+        // A message that names no file is ambiguous among many reports; a watch's line
+        // always says which report it is about.
+        const bool named = naming == Naming::Always ? message.find(report) != std::string::npos
+                                                    : naming == Naming::Alone || !e.path().empty();
+        return named ? message : name + ": " + message;
+    } catch (const std::bad_alloc&) {
+        return naming == Naming::Alone ? "out of memory" : name + ": out of memory";
+    } catch (const std::exception& e) {
+        return name + ": " + e.what();
+    }
+}
 
 std::string fileKey(const std::string& path) {
     namespace fs = std::filesystem;
@@ -183,10 +195,8 @@ class Finisher {
             page.finish(false);
             const std::lock_guard lock(mutex_);
             folders_.insert(page.folder());
-        } catch (const report::ReportError& e) {
-            error = describe(item, many_, e);
-        } catch (const std::exception& e) {
-            error = item.job.report + ": " + e.what();
+        } catch (const std::exception&) {
+            error = failureText(item.job.report, many_ ? Naming::AmongMany : Naming::Alone);
         }
         done_(item, std::move(error));
     }
@@ -242,12 +252,9 @@ Outcome convertAll(const std::vector<Planned>& plan, const Settings& settings, u
                             finisher.add(item, std::move(*page));
                             continue;
                         }
-                    } catch (const report::ReportError& e) {
-                        error = describe(item, many, e);
-                    } catch (const std::bad_alloc&) {
-                        error = many ? item.job.report + ": out of memory" : "out of memory";
-                    } catch (const std::exception& e) {
-                        error = item.job.report + ": " + e.what();
+                    } catch (const std::exception&) {
+                        error =
+                            failureText(item.job.report, many ? Naming::AmongMany : Naming::Alone);
                     }
                 }
                 done(item, std::move(error));

@@ -49,6 +49,16 @@ class PagePlan {
 std::vector<Planned> planPages(const std::vector<std::string>& reports, const std::string& page,
                                const std::optional<std::string>& folder);
 
+// When a message about one report names the report.
+enum class Naming {
+    Alone,     // the run's only report: never
+    AmongMany, // one of several: when the message names no file
+    Always,    // a watch's line: unless the message names it already
+};
+// What went wrong with `report`, said from the exception being handled; call it only in a
+// catch block.
+std::string failureText(const std::string& report, Naming naming);
+
 // The one file a page path names, as the file system tells files apart: folders resolved
 // as far as they exist, and letter case folded where the file system ignores it.
 std::string fileKey(const std::string& path);

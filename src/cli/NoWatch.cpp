@@ -1,14 +1,12 @@
 // Where reports cannot be watched: Windows, which lacks what the watch is built on (being
-// told of a closed writer, leases on a report being read).
+// told of a closed writer, leases on a report being read). The command line refuses --watch
+// there before it comes here.
 #include "cli/Watch.h"
 
 namespace cli {
 
-std::optional<std::string> watchUnavailable() {
-    return "--watch is not available on Windows; run rpt2html again after each export";
-}
-
-int watch(const WatchPlan&, const Settings&, Console&) {
+int watch(const WatchPlan&, const Settings&, Console& console) {
+    console.message(watchUnavailable().value_or("--watch is not available"));
     return 2;
 }
 

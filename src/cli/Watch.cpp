@@ -3,27 +3,15 @@
 #include "cli/Batch.h"
 #include "system/Descriptors.h"
 #include "system/Errors.h"
+#include "system/FolderWatch.h"
 #include "system/Paths.h"
-#include "system/PendingFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <new>
-#include <poll.h>
 #include <set>
-#include <sys/inotify.h>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace cli {
@@ -70,27 +58,6 @@ struct Folder {
     }
 };
 
-// What polling compares: a report that keeps it for one interval is written.
-struct Signature {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    std::int64_t modified;
-    std::int64_t changed;
-    bool operator==(const Signature&) const = default;
-};
-
-std::optional<Signature> signatureOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return std::nullopt;
-    }
-    const auto ns = [](const timespec& t) {
-        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    };
-    return Signature{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
-}
-
 class Watcher {
   public:
     Watcher(const WatchPlan& plan, const Settings& settings, Console& console)
@@ -112,7 +79,7 @@ class Watcher {
         std::vector<std::string> first = known_;
         if (plan_.pollSeconds > 0) {
             for (const std::string& report : first) {
-                seen_[report] = signatureOf(report);
+                seen_[report] = report::fileState(report);
             }
         }
         if (!convertAll(first)) {
@@ -125,28 +92,12 @@ class Watcher {
     }
 
   private:
-    // Stops SIGINT and SIGTERM from ending us midway: they arrive as a descriptor to read
-    // between pages. Prepares the kernel's notification unless polling.
+    // Stops SIGINT and SIGTERM from ending us midway: they are read between pages.
+    // Prepares the kernel's notification unless polling.
     bool start() {
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGINT);
-        sigaddset(&stop, SIGTERM);
-        ::sigprocmask(SIG_BLOCK, &stop, nullptr);
-        signals_ = report::UniqueFd(::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK));
-        // A writer opening a report we are reading breaks our lease with a signal; the
-        // writer waits for us instead, and we need not hear of it.
-        std::signal(SIGIO, SIG_IGN);
-        if (!signals_) {
-            console_.message("cannot watch for SIGINT: " + report::fromErrno(errno).message());
+        if (const auto failure = kernel_.start(plan_.pollSeconds <= 0)) {
+            console_.message(*failure);
             return false;
-        }
-        if (plan_.pollSeconds <= 0) {
-            notify_ = report::UniqueFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-            if (!notify_) {
-                console_.message("cannot watch for changes: " + report::fromErrno(errno).message());
-                return false;
-            }
         }
         for (const std::string& target : plan_.targets) {
             if (!addTarget(target)) {
@@ -157,8 +108,8 @@ class Watcher {
     }
 
     bool addTarget(const std::string& target) {
-        struct stat st {};
-        const bool isFolder = ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        std::error_code error;
+        const bool isFolder = std::filesystem::is_directory(target, error);
         if (isFolder && !plan_.page.empty()) {
             console_.message("-o names the page of one REPORT; " + target + " is a folder: use -d");
             return false;
@@ -182,36 +133,31 @@ class Watcher {
     }
 
     Folder* addFolder(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            console_.message("cannot watch " + path + ": " + report::fromErrno(errno).message());
+        std::string failure;
+        const auto state = report::fileState(path, &failure);
+        if (!state) {
+            console_.message("cannot watch " + path + ": " + failure);
             return nullptr;
         }
-        if (!S_ISDIR(st.st_mode)) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error)) {
             console_.message("cannot watch " + path + ": not a folder");
             return nullptr;
         }
-        const auto key = std::make_pair(st.st_dev, st.st_ino);
+        const report::FileIdentity key = state->id;
         if (const auto it = folders_.find(key); it != folders_.end()) {
             return &it->second;
         }
         Folder folder;
         folder.path = path;
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            folder.real = resolved;
-            std::free(resolved);
+        folder.real = report::realPath(path);
+        const auto wd = kernel_.add(path, failure);
+        if (!wd) {
+            console_.message("cannot watch " + path + ": " + failure);
+            return nullptr;
         }
-        if (notify_) {
-            folder.wd = ::inotify_add_watch(notify_.get(), path.c_str(),
-                                            IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF |
-                                                IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK);
-            if (folder.wd < 0) {
-                const int error = errno;
-                console_.message(
-                    "cannot watch " + path + ": " + report::fromErrno(error).message() +
-                    (error == ENOSPC ? " (the system's limit fs.inotify.max_user_watches)" : ""));
-                return nullptr;
-            }
+        folder.wd = *wd;
+        if (folder.wd >= 0) {
             byWatch_[folder.wd] = key;
         }
         return &folders_.emplace(key, std::move(folder)).first->second;
@@ -219,15 +165,8 @@ class Watcher {
 
     // The reports in a folder, by name.
     static std::vector<std::string> reportsIn(const Folder& folder) {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(folder.path.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (entry->d_type != DT_DIR && isReportName(entry->d_name)) {
-                    names.emplace_back(entry->d_name);
-                }
-            }
-            ::closedir(dir);
-        }
+        std::vector<std::string> names = report::filesIn(folder.path);
+        std::erase_if(names, [](const std::string& name) { return !isReportName(name); });
         std::sort(names.begin(), names.end());
         std::vector<std::string> reports;
         for (const std::string& name : names) {
@@ -258,30 +197,22 @@ class Watcher {
         if (folder == confinedTo_.end()) {
             return true;
         }
-        char* resolved = ::realpath(report.c_str(), nullptr);
-        if (resolved == nullptr) {
+        const std::string real = report::realPath(report);
+        if (real.empty()) {
             return false;
         }
-        const std::string real = resolved;
-        std::free(resolved);
         const std::string& in = folder->second;
         const bool below = !in.empty() && real.size() > in.size() && real.starts_with(in) &&
                            (in.back() == '/' || real[in.size()] == '/');
         // The file opened, not one a link was changed to since.
-        struct stat opened {};
-        struct stat named {};
-        return below && ::fstat(fd, &opened) == 0 && ::stat(real.c_str(), &named) == 0 &&
-               opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+        return below && report::isFileAt(fd, real);
     }
 
     const Planned& planOf(const std::string& report) const {
         return pages_.items()[planned_.at(report)];
     }
 
-    bool stopAsked() {
-        signalfd_siginfo info{};
-        return ::read(signals_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info);
-    }
+    bool stopAsked() { return kernel_.stopAsked(); }
 
     // Converts each report in turn; false when a signal asked to stop.
     bool convertAll(const std::vector<std::string>& reports) {
@@ -308,10 +239,11 @@ class Watcher {
         }
         // A read lease is refused while anyone has the report open for writing, and while
         // we hold it a writer's open waits: what is read is a closed report, whole.
-        report::UniqueFd lease(::open(report.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        std::error_code openError;
+        report::UniqueFd lease = report::openWithoutWaiting(report, openError);
         if (!lease && confinedTo_.contains(report)) {
             // Opened again by name, it might be another file by now.
-            const report::EFOpenError error(report, report::fromErrno(errno));
+            const report::EFOpenError error(report, openError);
             console_.message(timeNow() + " " + error.what());
             return Result::Done;
         }
@@ -321,12 +253,11 @@ class Watcher {
             return Result::Done;
         }
         if (lease) {
-            struct stat st {};
-            if (::fstat(lease.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (!report::isRegularFile(lease.get())) {
                 console_.message(timeNow() + " " + report + ": not a file");
                 return Result::Done;
             }
-            if (::fcntl(lease.get(), F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+            if (report::takeReadLease(lease.get()) == report::ReadLease::OpenForWriting) {
                 if (secondLook_ && waiting_.insert(report).second && !settings_.quiet) {
                     console_.message(timeNow() + " " + report +
                                      " is open for writing; converting it once closed");
@@ -354,15 +285,8 @@ class Watcher {
                 console_.message(timeNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
             }
-        } catch (const report::ReportError& e) {
-            const std::string message = e.what();
-            console_.message(timeNow() + " " +
-                             (message.find(report) == std::string::npos ? report + ": " : "") +
-                             message);
-        } catch (const std::bad_alloc&) {
-            console_.message(timeNow() + " " + report + ": out of memory");
-        } catch (const std::exception& e) {
-            console_.message(timeNow() + " " + report + ": " + e.what());
+        } catch (const std::exception&) {
+            console_.message(timeNow() + " " + failureText(report, Naming::Always));
         }
         return Result::Done;
     }
@@ -405,16 +329,14 @@ class Watcher {
     }
 
     int notifyLoop() {
-        alignas(inotify_event) char buffer[64 * 1024];
         // The kernel tells of a close a moment before the writer's file counts as closed:
         // a report found still open for writing is looked at once more, shortly after.
         constexpr int kRecheckMs = 50;
         bool recheck = !changed_.empty();
         for (;;) {
-            pollfd fds[2] = {{signals_.get(), POLLIN, 0}, {notify_.get(), POLLIN, 0}};
-            const int ready = ::poll(fds, 2, recheck ? kRecheckMs : -1);
-            if (ready < 0 && errno != EINTR) {
-                console_.message("cannot wait for changes: " + report::fromErrno(errno).message());
+            const auto woken = kernel_.wait(recheck ? kRecheckMs : -1);
+            if (woken == report::FolderWatch::Woken::Failed) {
+                console_.message("cannot wait for changes: " + kernel_.failure());
                 return 1;
             }
             if (stopAsked()) {
@@ -427,7 +349,7 @@ class Watcher {
                     pending.push_back(report);
                 }
             };
-            const bool timedOut = ready == 0;
+            const bool timedOut = woken == report::FolderWatch::Woken::TimedOut;
             if (timedOut) {
                 for (const std::string& report : changed_) {
                     queue(report);
@@ -435,40 +357,30 @@ class Watcher {
                 changed_.clear();
             }
             secondLook_ = timedOut;
-            ssize_t n;
-            while ((n = ::read(notify_.get(), buffer, sizeof buffer)) > 0) {
-                for (const char* at = buffer; at < buffer + n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(at);
-                    at += sizeof(inotify_event) + event->len;
-                    if (event->mask & IN_Q_OVERFLOW) {
-                        // Changes were lost: every report may have changed.
-                        for (const std::string& report : everyReport()) {
-                            queue(report);
-                        }
-                        continue;
+            for (const auto& event : kernel_.events()) {
+                using Kind = report::FolderWatch::Event::Kind;
+                if (event.kind == Kind::Lost) {
+                    // Changes were lost: every report may have changed.
+                    for (const std::string& report : everyReport()) {
+                        queue(report);
                     }
-                    const auto key = byWatch_.find(event->wd);
-                    if (key == byWatch_.end()) {
-                        continue;
-                    }
-                    Folder& folder = folders_.at(key->second);
-                    if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) {
-                        console_.message(timeNow() + " " + folder.path +
-                                         " was removed or moved; no longer watched");
-                        if (event->mask & IN_MOVE_SELF) {
-                            ::inotify_rm_watch(notify_.get(), event->wd);
-                        }
-                        folders_.erase(key->second);
-                        byWatch_.erase(key);
-                        continue;
-                    }
-                    if (event->len == 0 || (event->mask & IN_ISDIR)) {
-                        continue;
-                    }
-                    if (const auto report = folder.reportFor(event->name)) {
-                        know(*report, &folder);
-                        queue(*report);
-                    }
+                    continue;
+                }
+                const auto key = byWatch_.find(event.folder);
+                if (key == byWatch_.end()) {
+                    continue;
+                }
+                Folder& folder = folders_.at(key->second);
+                if (event.kind == Kind::FolderGone) {
+                    console_.message(timeNow() + " " + folder.path +
+                                     " was removed or moved; no longer watched");
+                    folders_.erase(key->second);
+                    byWatch_.erase(key);
+                    continue;
+                }
+                if (const auto report = folder.reportFor(event.name)) {
+                    know(*report, &folder);
+                    queue(*report);
                 }
             }
             if (!convertAll(pending)) {
@@ -501,9 +413,8 @@ class Watcher {
         secondLook_ = true; // nothing looks sooner than the next interval
         const int interval = static_cast<int>(std::ceil(plan_.pollSeconds * 1000));
         for (;;) {
-            pollfd fds[1] = {{signals_.get(), POLLIN, 0}};
-            if (::poll(fds, 1, interval) < 0 && errno != EINTR) {
-                console_.message("cannot wait: " + report::fromErrno(errno).message());
+            if (kernel_.wait(interval) == report::FolderWatch::Woken::Failed) {
+                console_.message("cannot wait: " + kernel_.failure());
                 return 1;
             }
             if (stopAsked()) {
@@ -512,7 +423,7 @@ class Watcher {
             // A report converts once it has looked the same for one whole interval.
             std::vector<std::string> steady;
             for (const std::string& report : everyReport()) {
-                const auto now = signatureOf(report);
+                const auto now = report::fileState(report);
                 auto [last, isNew] = seen_.try_emplace(report, std::nullopt);
                 if (isNew || now != last->second) {
                     last->second = now;
@@ -535,10 +446,9 @@ class Watcher {
     const Settings& settings_;
     Settings forced_; // for the pages this run wrote itself
     Console& console_;
-    report::UniqueFd signals_;
-    report::UniqueFd notify_;
-    std::map<std::pair<dev_t, ino_t>, Folder> folders_;
-    std::map<int, std::pair<dev_t, ino_t>> byWatch_;
+    report::FolderWatch kernel_;
+    std::map<report::FileIdentity, Folder> folders_;
+    std::map<int, report::FileIdentity> byWatch_;
     std::vector<std::string> known_; // in the order found
     PagePlan pages_{plan_.page, plan_.folder};
     std::map<std::string, std::size_t> planned_;    // report -> its place in pages_
@@ -550,14 +460,10 @@ class Watcher {
     std::set<std::string> waiting_; // reports open for writing when last tried
     // Reports changed and not yet converted: open for writing, or (polling) not yet steady.
     std::set<std::string> changed_;
-    std::map<std::string, std::optional<Signature>> seen_; // polling
+    std::map<std::string, std::optional<report::FileState>> seen_; // polling
 };
 
 } // namespace
-
-std::optional<std::string> watchUnavailable() {
-    return std::nullopt;
-}
 
 int watch(const WatchPlan& plan, const Settings& settings, Console& console) {
     return Watcher(plan, settings, console).run();

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Publish.h"
+#include "system/FolderWatch.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct WatchPlan {
 int watch(const WatchPlan& plan, const Settings& settings, Console& console);
 
 // Why --watch cannot run on this system, as a usage error says it; nothing where it can.
-std::optional<std::string> watchUnavailable();
+inline std::optional<std::string> watchUnavailable() {
+    return report::FolderWatch::unavailable();
+}
 
 } // namespace cli

@@ -15,8 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from find_and_index import Page, write  # noqa: E402
-from modern_page import DevTools, missing, verdict  # noqa: E402
+from modern_page import DevTools, Page, missing, verdict, write  # noqa: E402
 
 AXE = "axe-core@4.10.3"
 SHARED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../shared/reports")

@@ -4,8 +4,7 @@ headless Chromium, driven over its DevTools pipe. Checks that a name typed shows
 below page 1's heading only, that #find= in the address fills the field on opening, that
 an accent-free spelling finds an accented name, that the empty field gives the whole
 report, that without script the page is the whole report, that the field is reachable by
-keyboard and named by its label at 390 px and 1280 px, in light and dark mode; prints how
-long filtering 20,000 lines takes (not a check: tests never time anything); follows an
+keyboard and named by its label at 390 px and 1280 px, in light and dark mode; follows an
 index's links to their pages and titles; and checks that a report written to run script
 from a frame's quoted attributes runs nothing. Tidy checks the index first.
 Usage: find_and_index.py RPT2HTML. Exit status 77 (skipped) without Chromium or tidy."""
@@ -18,7 +17,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from modern_page import DevTools, missing, verdict  # noqa: E402
+from modern_page import Checks, DevTools, Page, missing, write  # noqa: E402
 
 HEAD = ["          CLIFFTOP TRAIL 12K",
         "Place Name                 Town              Time",
@@ -39,55 +38,6 @@ def make_report(rows, per_page=40, title="CLIFFTOP TRAIL 12K"):
     return "\r\n".join(lines) + "\r\n"
 
 
-def write(path, text):
-    with open(path, "w", encoding="utf-8", newline="") as f:
-        f.write(text)
-
-
-class Page:
-    def __init__(self, devtools):
-        self.d = devtools
-        self.s = devtools.new_tab()
-
-    def call(self, method, **params):
-        return self.d.call(method, self.s, **params)
-
-    def open(self, url, width=390, dark=False):
-        self.call("Emulation.setDeviceMetricsOverride", width=width,
-                  height=844 if width < 800 else 800, deviceScaleFactor=1, mobile=width < 800)
-        self.call("Emulation.setEmulatedMedia", features=[
-            {"name": "prefers-color-scheme", "value": "dark" if dark else "light"}])
-        # From a blank page, so that a new #find= on the same page loads it afresh.
-        for address in ("about:blank", url):
-            self.call("Page.navigate", url=address)
-            self.d.wait_for("Page.loadEventFired")
-
-    def text(self):
-        """The text the report's block shows, without a final line break: the lines of
-        its blocks that are not hidden. Read from the blocks rather than as drawn text,
-        since blocks off the screen (below the cards on a phone) are not drawn at all."""
-        return self.js("""(() => {
-          const pre = document.querySelector('pre');
-          const shown = [...pre.querySelectorAll('.lines')].filter(l => !l.hidden);
-          if (!shown.length) return pre.textContent;
-          return shown.map(l => [...l.children].map(c => c.textContent).join('\\n')).join('\\n');
-        })()""").rstrip("\n")
-
-    def js(self, expression):
-        answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
-        if "exceptionDetails" in answer:
-            raise RuntimeError("%s: %s" % (expression, answer["exceptionDetails"]))
-        return answer["result"].get("value")
-
-    def clear(self):
-        self.js("{ const f = document.getElementById('find'); f.value = '';"
-                " f.dispatchEvent(new Event('input')); }")
-
-    def type(self, text):
-        self.js("document.getElementById('find').focus()")
-        self.call("Input.insertText", text=text)
-
-
 def shown(report, keep):
     """The report's lines that `keep` takes, as the <pre> shows them."""
     return "".join(line + "\n" for i, line in enumerate(report.split("\r\n")[:-1]) if keep(i, line))
@@ -97,20 +47,12 @@ def main():
     if missing("chromium", "tidy"):
         return 77
     rpt2html = sys.argv[1]
-    failures = []
-
-    def check(ok, what):
-        if not ok:
-            failures.append(what)
-
+    check = Checks("find and index")
     with tempfile.TemporaryDirectory() as work:
         report = make_report(120)
         write(os.path.join(work, "trail.rpt"), report)
-        big = make_report(20000, per_page=60)
-        write(os.path.join(work, "big.rpt"), big)
-        for name in ("trail", "big"):
-            subprocess.run([rpt2html, "-q", "--frame", "modern", "--auto-header",
-                            os.path.join(work, name + ".rpt")], check=True)
+        subprocess.run([rpt2html, "-q", "--frame", "modern", "--auto-header",
+                        os.path.join(work, "trail.rpt")], check=True)
         # The page after removal: later copies of the heading gone.
         after = shown(report, lambda i, line: not (43 <= i < 46 or 86 <= i < 89)).rstrip("\n")
         lines = after.splitlines()
@@ -147,10 +89,7 @@ def main():
                     rgb = [int(v) for v in look["bg"][look["bg"].index("(") + 1:-1].split(",")[:3]]
                     check((sum(rgb) > 382) == dark, where + ": text colour %s" % look["bg"])
                     # The keyboard reaches the field first.
-                    page.call("Input.dispatchKeyEvent", type="keyDown", key="Tab", code="Tab",
-                              windowsVirtualKeyCode=9)
-                    page.call("Input.dispatchKeyEvent", type="keyUp", key="Tab", code="Tab",
-                              windowsVirtualKeyCode=9)
+                    page.key("Tab", "Tab", 9)
                     check(page.js("document.activeElement.id") == "find",
                           where + ": Tab does not reach the field")
 
@@ -163,7 +102,8 @@ def main():
             count = len(want.splitlines()) - 3
             check(page.js("document.getElementById('found').textContent") ==
                   "%d lines match" % count, "the status does not say %d lines match" % count)
-            check(page.js("location.hash") == "#find=ada", "the address does not keep the text")
+            # The address follows once the typing pauses.
+            check(page.address() == "#find=ada", "the address does not keep the text")
             # Accents and case: "montreal" finds "Montréal", "ZURICH" finds "Zürich".
             for typed, town in (("montreal", "Montr\u00e9al"), ("ZURICH", "Z\u00fcrich")):
                 page.clear()
@@ -173,7 +113,7 @@ def main():
             page.clear()
             check(page.text() == after,
                   "the empty field does not give the whole report")
-            check(page.js("location.hash") == "", "the empty field leaves #find= in the address")
+            check(page.address() == "", "the empty field leaves #find= in the address")
 
             # Opening with #find=, percent-encoded.
             page.open(page_url + "#find=" + urllib.parse.quote("Ren\u00e9e O'"))
@@ -186,27 +126,10 @@ def main():
             check(page.text() ==
                   rows(lambda line: "Zo\u00e9" in line), "a new #find= is not followed")
 
-            # 20,000 lines: how long a keystroke's filtering takes, layout included.
-            page.open("file://" + os.path.join(work, "big.html"), 390)
-            timing = page.js("""(() => {
-              const f = document.getElementById('find'), pre = document.querySelector('pre');
-              const times = [];
-              for (const text of ['r', 'ru', 'run', 'runn', 'runner 1', 'runner 19999', '']) {
-                const t = performance.now();
-                f.value = text;
-                f.dispatchEvent(new Event('input'));
-                pre.getBoundingClientRect();
-                times.push(performance.now() - t);
-              }
-              return times;
-            })()""")
-            print("find: filtering 20,000 rows takes %s ms a keystroke in Chromium" % (
-                ", ".join("%.1f" % t for t in timing)))
-
             # Without script the page is the whole report and shows no field.
             page.call("Emulation.setScriptExecutionDisabled", value=True)
             page.open(page_url)
-            check(page.text() == after,
+            check(page.text(settle=False) == after,
                   "without script the page is not the whole report")
             check(page.js("document.querySelector('.find').offsetParent") is None,
                   "without script the field shows")
@@ -252,7 +175,7 @@ def main():
                   "the report's text added an event handler")
         finally:
             devtools.close()
-    return verdict("find and index", failures)
+    return check.verdict()
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ DevTools pipe, loads the modern page of a generated report as a 390 px phone and
 the report's text is at least 12 px high, and that the text shown is the report's,
 letters and all. Before that, tidy checks the page and the example frame's page.
 Usage: modern_page.py RPT2HTML [--screenshot PNG]   (PNG: the phone's view, for the
-README). Exit status 77 (skipped) when Chromium or tidy is not installed."""
+docs/page.md). Exit status 77 (skipped) when Chromium or tidy is not installed."""
 
 import base64
 import json
@@ -45,6 +45,39 @@ def verdict(check, failures):
     for failure in failures:
         print(check + ": " + failure)
     return 1 if failures else 0
+
+
+class Checks:
+    """The failures of one check, gathered as it goes: checks(ok, what) keeps `what`
+    when `ok` is false."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+
+    def __call__(self, ok, what):
+        if not ok:
+            self.failures.append(what)
+
+    def verdict(self):
+        return verdict(self.name, self.failures)
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+
+
+# The lines the report's block shows, without a final line break: the lines of its boxes
+# that are not set aside. Read from the page's elements rather than as drawn text, since
+# blocks off the screen (below the cards on a phone) are not drawn at all.
+SHOWN = """(() => {
+  const pre = document.querySelector('pre');
+  const boxes = [...pre.querySelectorAll('.lines')].filter(l => !l.hidden);
+  if (!boxes.length) return pre.textContent;
+  return boxes.map(l => [...l.querySelectorAll('.chunk > .chunk')].map(c => c.textContent)
+    .join('\\n')).join('\\n');
+})()"""
 
 
 def make_report():
@@ -133,6 +166,73 @@ class DevTools:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+
+# Once no search is still filling the report's block (it is busy meanwhile) and the page
+# has drawn what it shows.
+SETTLED = """new Promise(done => {
+  const look = () => document.querySelector('pre[aria-busy]') ? setTimeout(look, 10) :
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  look();
+})"""
+
+
+class Page:
+    """One tab of a DevTools browser, opened at a given screen width and colour scheme."""
+
+    def __init__(self, devtools):
+        self.d = devtools
+        self.s = devtools.new_tab()
+
+    def call(self, method, **params):
+        return self.d.call(method, self.s, **params)
+
+    def open(self, url, width=390, dark=False):
+        self.call("Emulation.setDeviceMetricsOverride", width=width,
+                  height=844 if width < 800 else 800, deviceScaleFactor=1, mobile=width < 800)
+        self.call("Emulation.setEmulatedMedia", features=[
+            {"name": "prefers-color-scheme", "value": "dark" if dark else "light"}])
+        # From a blank page, so that a new #find= on the same page loads it afresh.
+        for address in ("about:blank", url):
+            self.call("Page.navigate", url=address)
+            self.d.wait_for("Page.loadEventFired")
+
+    def js(self, expression, wait=False):
+        """The value of a script; with wait, of the promise it gives."""
+        answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=wait)
+        if "exceptionDetails" in answer:
+            raise RuntimeError("%s: %s" % (expression, answer["exceptionDetails"]))
+        return answer["result"].get("value")
+
+    def settle(self):
+        self.js(SETTLED, wait=True)
+
+    def text(self, settle=True):
+        """The report's lines as the page shows them once its search is done, without a
+        final line break."""
+        if settle:
+            self.settle()
+        return self.js(SHOWN).rstrip("\n")
+
+    def address(self):
+        """The page's address after its find field's text, once the typing has paused."""
+        self.js("new Promise(r => setTimeout(r, 500))", wait=True)
+        return self.js("location.hash")
+
+    def clear(self):
+        self.js("{ const f = document.getElementById('find'); f.value = '';"
+                " f.dispatchEvent(new Event('input')); }")
+
+    def type(self, text):
+        self.js("document.getElementById('find').focus()")
+        self.call("Input.insertText", text=text)
+
+    def key(self, key, code, number, text=""):
+        """A key pressed and let go."""
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+                  windowsVirtualKeyCode=number, text=text)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=number)
 
 
 def main():

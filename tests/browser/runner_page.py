@@ -6,8 +6,10 @@ found row as a card of the report's columns on a phone; the age group and sex ch
 with the keyboard alone; the counts; 44 px targets; the print style; and, on every
 report in ../shared/reports beside the project that prints a column rule, the heading
 and a runner's card, with the fall-back (no card, lines found) on one that prints none.
-Prints how long a keystroke and clearing the field take on a 100,000-line report (not a
-check: tests never time anything).
+On a 100,000-line report, checks that the rows shown in the end are the last search's,
+every one, and prints how long each key of a runner's name, a bib and the field's clear
+button take, from the key to the screen drawn, typed at once after opening and after a
+pause (figures only: tests never time anything).
 Usage: runner_page.py RPT2HTML. Exit status 77 (skipped) without Chromium."""
 
 import json
@@ -16,14 +18,14 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessibility import SHARED, runners_report  # noqa: E402
-from find_and_index import Page, write  # noqa: E402
-from modern_page import DevTools, missing, verdict  # noqa: E402
+from modern_page import SETTLED, SHOWN, Checks, DevTools, Page, missing, write  # noqa: E402
 
-# Read once the browser has drawn the page: off-screen lines are laid out only then.
-STATE = """new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))).then(() => {
+# Read once the search is done and the browser has drawn the page.
+STATE = SETTLED + """.then(() => {
   const rect = (e) => e.getBoundingClientRect();
   const h1 = document.querySelector('h1'), pre = document.querySelector('pre');
   const cards = document.getElementById('cards');
@@ -33,24 +35,96 @@ STATE = """new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)
           cards: cards.hidden || getComputedStyle(cards).display === 'none' ? [] :
             [...cards.children].map(li => li.textContent),
           cardsFit: [...cards.children].every(li => li.scrollWidth <= li.clientWidth + 1),
-          text: pre.innerText, columns: pre.dataset.columns};
+          columns: pre.dataset.columns, text: """ + SHOWN + """};
 })"""
 
 
 def big_report(rows):
+    """Every thousandth runner's name is spelt with letters that fold to more letters."""
     lines = ["CROSSWIND MARATHON", "",
              "Place Bib   Name                   S Div   Town             Time",
              "===== ===== ====================== = ===== ================ ======="]
     for i in range(1, rows + 1):
+        name = "J\u00fcrgen Stra\u00dfe %d" % i if i % 1000 == 0 else "Runner %d Brisk" % i
         lines.append("%5d %5d %-22s %s %-5s %-16s %7s" % (
-            i, i + 10000, "Runner %d Brisk" % i, "FM"[i % 2], "F4049", "Harbourtown",
+            i, i + 10000, name, "FM"[i % 2], "F4049", "Harbourtown",
             "%d:%02d:%02d" % (2 + i // 3600, i // 60 % 60, i % 60)))
     return "\r\n".join(lines) + "\r\n"
 
 
+# Times each key from its event: with the page's layout forced at once ("work"), to the
+# screen drawn after it ("drawn"), and to every row found ("all"; none when a later key
+# cut the search short). Also the page's opening, and when every line was ready for
+# finding (the chips offered).
+WATCH = """(() => {
+  const field = document.getElementById('find'), pre = document.querySelector('pre');
+  const nav = performance.getEntriesByType('navigation')[0];
+  window.opened = 'opened in ' + Math.round(nav.loadEventStart) + ' ms';
+  const chips = document.getElementById('chips');
+  const ready = () => { window.opened += ', every line ready for finding ' +
+    Math.max(0, Math.round(performance.now() - nav.loadEventStart)) + ' ms later'; };
+  if (!chips.hidden) ready();
+  else new MutationObserver((m, o) => { if (!chips.hidden) { ready(); o.disconnect(); } })
+    .observe(chips, {attributes: true});
+  const marks = window.marks = [];
+  let latest = null;
+  const ours = (e) => e.type === 'input' || e.target.id === 'clear';
+  new MutationObserver(() => {
+    if (latest && latest.all === undefined && !pre.hasAttribute('aria-busy'))
+      latest.all = performance.now() - latest.t0;
+  }).observe(pre, {attributes: true, attributeFilter: ['aria-busy']});
+  for (const type of ['input', 'click']) {
+    addEventListener(type, (e) => {
+      if (!ours(e)) return;
+      if (latest && latest.all === undefined) latest.all = null;
+      latest = {t0: e.timeStamp};
+      marks.push(latest);
+    }, true);
+    addEventListener(type, (e) => {
+      if (!ours(e)) return;
+      const mark = latest;
+      pre.getBoundingClientRect();
+      mark.work = performance.now() - mark.t0;
+      if (mark.all === undefined && !pre.hasAttribute('aria-busy')) mark.all = mark.work;
+      requestAnimationFrame(() => {
+        const after = new MessageChannel();
+        after.port1.onmessage = () => { mark.drawn = performance.now() - mark.t0; };
+        after.port2.postMessage(0);
+      });
+    });
+  }
+})()"""
+
+
+def type_keys(page, keys, gap=0.12):
+    """Keys pressed one by one in the find field, a typist's pause apart ("Backspace",
+    "Clear" for its button); each key with its figures."""
+    page.js("document.getElementById('find').focus()")
+    for key in keys:
+        if key == "Backspace":
+            page.key("Backspace", "Backspace", 8)
+        elif key == "Clear":
+            x, y = page.js("(r => [r.x + r.width / 2, r.y + r.height / 2])"
+                           "(document.getElementById('clear').getBoundingClientRect())")
+            for kind in ("mousePressed", "mouseReleased"):
+                page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                          clickCount=1)
+        else:
+            page.call("Input.insertText", text=key)
+        time.sleep(gap)
+    page.settle()
+    marks = page.js("window.marks")
+    value, names = "", []
+    for key in keys:
+        value = value[:-1] if key == "Backspace" else "" if key == "Clear" else value + key
+        names.append(key if len(key) > 1 else repr(value))
+    return list(zip(names, marks))
+
+
 def first_runner(columns, text):
-    """A row's name and place from the first table with a Name column, as a reader
-    finds them by eye."""
+    """A row's name from the first table with a Name column, as a reader finds it by
+    eye: the whole name, or where the column holds more (an age, a mark), its longest
+    word."""
     lines = text.split("\n")
     for t, (header, first_row, cols) in enumerate(columns):
         names = [k for k, (_, name) in enumerate(cols) if "name" in name.lower()]
@@ -62,8 +136,13 @@ def first_runner(columns, text):
             start = cols[k][0]
             stop = cols[k + 1][0] if k + 1 < len(cols) else len(line)
             name = line[start:stop].strip()
-            if re.match(r"^[A-Za-z][A-Za-z ,.'-]{3,}$", name) and line[:start].strip():
+            if not line[:start].strip():
+                continue
+            if re.match(r"^[A-Za-z][A-Za-z ,.'-]{3,}$", name):
                 return name
+            words = re.findall(r"[A-Za-z][A-Za-z'-]{3,}", name)
+            if words:
+                return max(words, key=len)
     return None
 
 
@@ -71,11 +150,7 @@ def main():
     if missing("chromium"):
         return 77
     rpt2html = sys.argv[1]
-    failures = []
-
-    def check(ok, what):
-        if not ok:
-            failures.append(what)
+    check = Checks("runner page")
 
     with tempfile.TemporaryDirectory() as work:
         own = os.path.join(work, "harbour.rpt")
@@ -84,7 +159,8 @@ def main():
                         "--lang", "en-GB", own], check=True)
         url = "file://" + os.path.join(work, "harbour.html")
         big = os.path.join(work, "big.rpt")
-        write(big, big_report(100000))
+        big_text = big_report(100000)
+        write(big, big_text)
         subprocess.run([rpt2html, "-q", "--frame", "modern", big], check=True)
 
         devtools = DevTools(os.path.join(work, "profile"))
@@ -92,8 +168,7 @@ def main():
             page = Page(devtools)
 
             def state():
-                return page.call("Runtime.evaluate", expression=STATE, awaitPromise=True,
-                                 returnByValue=True)["result"]["value"]
+                return page.js(STATE, wait=True)
 
             def find(text, width=390):
                 page.open(url + "#find=" + text, width)
@@ -155,19 +230,14 @@ def main():
             page.open(url, 390)
             order = []
             for _ in range(12):
-                page.call("Input.dispatchKeyEvent", type="keyDown", key="Tab", code="Tab",
-                          windowsVirtualKeyCode=9)
-                page.call("Input.dispatchKeyEvent", type="keyUp", key="Tab", code="Tab",
-                          windowsVirtualKeyCode=9)
+                page.key("Tab", "Tab", 9)
                 order.append(page.js("(e => e.id || (e.tagName === 'BUTTON' ? e.textContent :"
                                      " e.tagName))(document.activeElement)"))
             check(order[0] == "find" and "PRE" in order and "F" in order and "M4049" in order,
                   "the keyboard's way through the page: %r" % order)
             page.js("[...document.querySelectorAll('.chips button')]"
                     ".find(b => b.textContent === 'F').focus()")
-            for kind in ("keyDown", "keyUp"):
-                page.call("Input.dispatchKeyEvent", type=kind, key=" ", code="Space",
-                          windowsVirtualKeyCode=32, text=" " if kind == "keyDown" else "")
+            page.key(" ", "Space", 32, " ")
             seen = state()
             check(seen["found"] == "30 lines match", "the F chip: %r" % seen["found"])
             page.type("brisk")
@@ -211,6 +281,7 @@ def main():
                           "%s: the heading is off-screen" % name)
                     columns = json.loads(seen["columns"])
                     runner = first_runner(columns, seen["text"]) if ruled else None
+                    check(not ruled or runner, "%s: its column rule gives no runner" % name)
                     if ruled and runner:
                         with_rule.append(name[:2])
                         page.open(shared_url + "#find=" + runner, 390)
@@ -230,29 +301,50 @@ def main():
                 print("runner page: a runner's card on the shared reports %s; no columns, so "
                       "lines only, on %s" % (" ".join(with_rule), " ".join(without)))
 
-            # 100,000 lines: each keystroke and clearing, rendered.
-            page.open("file://" + os.path.join(work, "big.html"), 1280)
-            page.call("Runtime.evaluate", awaitPromise=True,
-                      expression="new Promise(r => setTimeout(r, 1500))")
-            timings = page.call("Runtime.evaluate", awaitPromise=True, returnByValue=True,
-                                expression="""(async () => {
-              const field = document.getElementById('find');
-              const frame = () => new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
-              const took = [];
-              for (const value of ['b', 'br', 'bri', 'brisk', 'runner 9999 ', '', '12345', '']) {
-                const t = performance.now();
-                field.value = value;
-                field.dispatchEvent(new Event('input'));
-                await frame();
-                took.push([value, performance.now() - t]);
-              }
-              return took;
-            })()""")["result"]["value"]
-            print("runner page: 100,000 lines, ms a keystroke: " + ", ".join(
-                "%r %.0f" % (value or "(cleared)", ms) for value, ms in timings))
+            # 100,000 lines: a runner's name typed key by key, a mistake taken back, the
+            # field cleared, a bib typed; first the moment the page has opened, then once
+            # it has been open a while. Figures only: tests never time anything.
+            big_url = "file://" + os.path.join(work, "big.html")
+            for when in ("at once after opening", "after a pause"):
+                page.open(big_url, 1280)
+                page.js(WATCH)
+                if when == "after a pause":
+                    page.js("new Promise(r => setTimeout(r, 3000))", wait=True)
+                typed = type_keys(page, list("Runner 4711") + ["Backspace", "Clear"] +
+                                  list("12345") + ["Clear"])
+                print("runner page: 100,000 lines %s: %s" % (when, page.js("window.opened")))
+                print("runner page: 100,000 lines, typed %s, ms from key to screen drawn (to "
+                      "every row found in the page): %s" % (when, ", ".join(
+                          "%s %.0f (%s)" % (key, mark["drawn"], "cut short" if mark.get(
+                              "all") is None else "%.0f" % mark["all"]) for key, mark in typed)))
+                for what, figure in (("to screen drawn", "drawn"),
+                                     ("with its layout forced at once", "work")):
+                    ms = sorted(mark[figure] for _, mark in typed)
+                    print("runner page: 100,000 lines, typed %s, a key %s: median %.0f ms, "
+                          "slowest %.0f ms" % (when, what, ms[len(ms) // 2], ms[-1]))
+
+            # Whatever the keys, the rows shown in the end are the last search's, every one.
+            lines = big_text.replace("\r\n", "\n").rstrip("\n").split("\n")
+            for keys, keep, counted in (
+                    (["r", "runner 4711"], lambda line: "Runner 4711" in line, True),
+                    (["runner 4711", "brisk"], lambda line: "Brisk" in line, True),
+                    (["brisk", "strasse"], lambda line: "Stra\u00dfe" in line, True),
+                    (["r", "12345"], lambda line: line.startswith(" 2345 12345 "), True),
+                    (["brisk", ""], lambda line: True, False)):
+                page.js("(keys => { const f = document.getElementById('find');"
+                        " for (const k of keys) { f.value = k; f.dispatchEvent(new Event('input'))"
+                        "; } })(%s)" % json.dumps(keys))
+                want = [line for line in lines if keep(line)]
+                shown_lines = page.text().split("\n")
+                check(shown_lines == want, "%r then %r: %d lines shown, %d wanted" % (
+                    keys[0], keys[1], len(shown_lines), len(want)))
+                check(page.js("document.getElementById('found').textContent") ==
+                      ("%d line%s match%s" % (len(want), "s" * (len(want) != 1),
+                                              "es" * (len(want) == 1)) if counted else ""),
+                      "%r then %r: the count" % tuple(keys))
         finally:
             devtools.close()
-    return verdict("runner page", failures)
+    return check.verdict()
 
 
 if __name__ == "__main__":
