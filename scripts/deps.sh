@@ -15,7 +15,19 @@ install_missing() {
         sudo="sudo"
     fi
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Installing a server (openssh-server for the publishing tests) would start it as the
+    # machine's own service: a policy-rc.d that refuses every start holds them back for the
+    # install, unless the machine has a policy of its own.
+    local policy=/usr/sbin/policy-rc.d held=""
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\n# Put here by install_missing for one install; removed after it.\nexit 101\n' |
+            $sudo tee "$policy" >/dev/null && $sudo chmod 755 "$policy" && held=yes
+    fi
+    local status=0
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+        status=$?
+    [ -n "$held" ] && $sudo rm -f "$policy"
+    return $status
 }
 
 # Each list holds what the scripts that install it use, and nothing more.

@@ -7,14 +7,29 @@
 #include "report/Printable.h"
 #include "report/Removal.h"
 #include "report/ReportStream.h"
+#include "system/Clock.h"
 #include "system/SafeSave.h"
 
+#include <atomic>
 #include <charconv>
+#include <ctime>
 #include <functional>
 
 namespace cli {
 
 namespace {
+
+// Whether this run has said that a report's page headings were kept.
+std::atomic<bool> headingsKeptTold{false};
+
+// Once a run: whoever converts a season without a heading option learns of it once.
+void tellHeadingsKept(const std::string& reportName, std::size_t pages, const Settings& settings,
+                      Console& console) {
+    if (pages > 1 && !settings.quiet && !headingsKeptTold.exchange(true)) {
+        console.message(reportName + ": the headings of its " + std::to_string(pages) +
+                        " pages were kept; --auto-header removes them");
+    }
+}
 
 report::LineList headerFromLines(const report::LineList& rep, LineRange range,
                                  const std::string& reportName) {
@@ -227,6 +242,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
         auto page = writeTo(job, settings,
                             [&](report::BlockWriter& out) { stream->writeClassicPage(out); });
         tell(stream->loaded());
+        tellHeadingsKept(reportName, stream->pages(), settings, console);
         if (title) {
             *title = settings.title ? *settings.title : stream->title(report::LineList());
         }
@@ -286,6 +302,11 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
                             ": no repeated page heading found; converted without removal");
         }
     }
+    if (!removes) {
+        report::FormFeedPages pages;
+        pages.feed(rep.text());
+        tellHeadingsKept(reportName, pages.pages(), settings, console);
+    }
     if (settings.dryRun) {
         dryRun(rep, removal, reportName, evidence, console);
         return std::nullopt;
@@ -320,6 +341,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             !ownTitle.empty()) {
             page.title = std::move(ownTitle);
         }
+    }
+    if (settings.live) {
+        page.updated = report::localTime(std::time(nullptr));
     }
     page.heading = header ? &*header : found ? &found->lines : nullptr;
     if (found) {

@@ -53,6 +53,8 @@ struct Settings {
     std::optional<std::string> title;
     // The modern page's and the index's language tag.
     std::string lang = "en";
+    // A live page (--refresh): a frame's page shows when it was written.
+    bool live = false;
 };
 
 // One report and where its page goes ("-": standard input / output).

@@ -363,11 +363,6 @@ std::optional<std::string> usageProblem(const Arguments& args) {
         std::find(args.reports.begin(), args.reports.end(), "-") != args.reports.end()) {
         return "--watch needs report files or folders; standard input cannot be watched";
     }
-    // Neither is kept up as reports change: refused rather than left undone in silence.
-    if (args.watch && args.index) {
-        return "--index does not go with --watch: the index is written once, by a run without "
-               "--watch";
-    }
     if (args.update && args.watch) {
         return "--update goes without --watch: the watch converts each report as it changes";
     }
@@ -486,7 +481,8 @@ std::optional<Settings> settingsFrom(const Arguments& args) {
         return std::nullopt;
     }
     if (args.refresh > 0) {
-        settings.frame = settings.frame->withBeforeBodyEnd(report::RefreshScript(args.refresh));
+        settings.frame = settings.frame->live(args.refresh);
+        settings.live = true;
     }
     if (args.headerFileOpt->count() > 0) {
         try {

@@ -2,6 +2,7 @@
 
 #include "cli/Sftp.h"
 
+#include "system/Clock.h"
 #include "system/Errors.h"
 #include "system/Paths.h"
 #include "system/SafeSave.h"
@@ -15,7 +16,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -39,15 +39,6 @@ struct PublishFailure {
     // Trying again the same way will not help (a key, a password, a folder to fix).
     bool permanent = false;
 };
-
-std::string timeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
 
 // Where the user's own files are: $HOME first, as ssh and curl take it.
 std::string homeFolder() {
@@ -643,12 +634,12 @@ class Publisher::Impl {
             console_.finished();
         }
         if (options_.tellArrivals) {
-            console_.message(timeNow() + " " + name + " -> " + target_.url);
+            console_.message(report::timeOfDayNow() + " " + name + " -> " + target_.url);
         }
     }
 
     // The watch's lines start with the time, as its conversions' do.
-    std::string stamp() const { return options_.tellArrivals ? timeNow() + " " : ""; }
+    std::string stamp() const { return options_.tellArrivals ? report::timeOfDayNow() + " " : ""; }
 
     void failed(const std::string& name, const PublishFailure& failure) {
         const std::string host = target_.host.empty() ? target_.folder : target_.host;

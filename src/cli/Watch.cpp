@@ -1,6 +1,8 @@
 #include "cli/Watch.h"
 
 #include "cli/Batch.h"
+#include "cli/Index.h"
+#include "system/Clock.h"
 #include "system/Descriptors.h"
 #include "system/Errors.h"
 #include "system/FolderWatch.h"
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,15 +28,6 @@ bool isReportName(std::string_view name) {
     std::transform(end.begin(), end.end(), end.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     return end == ".rpt";
-}
-
-std::string timeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
 }
 
 // A folder watched: every report in it, or only the reports named in it.
@@ -66,6 +58,10 @@ class Watcher {
     }
 
     int run() {
+        if (plan_.index && !settings_.force && report::fileExists(*plan_.index)) {
+            console_.message(*plan_.index + " already exists; use -f to replace it");
+            return 1;
+        }
         if (!start()) {
             return 1;
         }
@@ -214,11 +210,14 @@ class Watcher {
 
     bool stopAsked() { return kernel_.stopAsked(); }
 
-    // Converts each report in turn; false when a signal asked to stop.
+    // Converts each report in turn, then writes the index once for the pages written;
+    // false when a signal asked to stop.
     bool convertAll(const std::vector<std::string>& reports) {
+        bool stopped = false;
         for (const std::string& report : reports) {
             if (stopAsked()) {
-                return false;
+                stopped = true;
+                break;
             }
             if (convert(report) == Result::OpenForWriting) {
                 changed_.insert(report); // to be looked at again
@@ -226,7 +225,27 @@ class Watcher {
                 changed_.erase(report);
             }
         }
-        return !stopAsked();
+        if (indexChanged_) {
+            indexChanged_ = false;
+            writeTheIndex();
+        }
+        return !stopped && !stopAsked();
+    }
+
+    void writeTheIndex() {
+        std::vector<report::IndexEntry> entries;
+        for (const auto& [name, entry] : indexed_) {
+            entries.push_back(entry);
+        }
+        try {
+            writeIndexFile(*plan_.index, entries, settings_.lang, plan_.refresh, true);
+        } catch (const report::ReportError& e) {
+            console_.message(report::timeOfDayNow() + " " + e.what());
+            return;
+        }
+        if (plan_.publisher != nullptr) {
+            plan_.publisher->put(*plan_.index);
+        }
     }
 
     enum class Result { Done, OpenForWriting };
@@ -234,7 +253,7 @@ class Watcher {
     Result convert(const std::string& report) {
         const Planned& item = planOf(report);
         if (item.error) {
-            console_.message(timeNow() + " " + *item.error);
+            console_.message(report::timeOfDayNow() + " " + *item.error);
             return Result::Done;
         }
         // A read lease is refused while anyone has the report open for writing, and while
@@ -244,22 +263,22 @@ class Watcher {
         if (!lease && confinedTo_.contains(report)) {
             // Opened again by name, it might be another file by now.
             const report::EFOpenError error(report, openError);
-            console_.message(timeNow() + " " + error.what());
+            console_.message(report::timeOfDayNow() + " " + error.what());
             return Result::Done;
         }
         if (lease && !inItsFolder(report, lease.get())) {
-            console_.message(timeNow() + " " + report +
+            console_.message(report::timeOfDayNow() + " " + report +
                              ": a link out of the watched folder; not followed");
             return Result::Done;
         }
         if (lease) {
             if (!report::isRegularFile(lease.get())) {
-                console_.message(timeNow() + " " + report + ": not a file");
+                console_.message(report::timeOfDayNow() + " " + report + ": not a file");
                 return Result::Done;
             }
             if (report::takeReadLease(lease.get()) == report::ReadLease::OpenForWriting) {
                 if (secondLook_ && waiting_.insert(report).second && !settings_.quiet) {
-                    console_.message(timeNow() + " " + report +
+                    console_.message(report::timeOfDayNow() + " " + report +
                                      " is open for writing; converting it once closed");
                 }
                 return Result::OpenForWriting;
@@ -271,8 +290,9 @@ class Watcher {
             std::size_t removed = 0;
             Job job = item.job;
             job.fd = lease ? lease.get() : -1; // the file whose lease is held, read once
+            std::string title;
             auto page =
-                convertUnfinished(job, ours ? forced_ : settings_, console_, nullptr, &removed);
+                convertUnfinished(job, ours ? forced_ : settings_, console_, &title, &removed);
             lease.reset(); // read: the writer may go on while the page is flushed
             if (page) {
                 page->finish();
@@ -281,12 +301,17 @@ class Watcher {
             if (plan_.publisher != nullptr) {
                 plan_.publisher->put(item.job.page);
             }
+            if (plan_.index) {
+                report::IndexEntry entry = indexEntry(item.job.page, title);
+                indexed_[entry.file] = std::move(entry);
+                indexChanged_ = true;
+            }
             if (!settings_.quiet) {
-                console_.message(timeNow() + " " + report + " -> " + item.job.page +
+                console_.message(report::timeOfDayNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
             }
         } catch (const std::exception&) {
-            console_.message(timeNow() + " " + failureText(report, Naming::Always));
+            console_.message(report::timeOfDayNow() + " " + failureText(report, Naming::Always));
         }
         return Result::Done;
     }
@@ -372,7 +397,7 @@ class Watcher {
                 }
                 Folder& folder = folders_.at(key->second);
                 if (event.kind == Kind::FolderGone) {
-                    console_.message(timeNow() + " " + folder.path +
+                    console_.message(report::timeOfDayNow() + " " + folder.path +
                                      " was removed or moved; no longer watched");
                     folders_.erase(key->second);
                     byWatch_.erase(key);
@@ -451,9 +476,11 @@ class Watcher {
     std::map<int, report::FileIdentity> byWatch_;
     std::vector<std::string> known_; // in the order found
     PagePlan pages_{plan_.page, plan_.folder};
-    std::map<std::string, std::size_t> planned_;    // report -> its place in pages_
-    std::map<std::string, std::string> confinedTo_; // report found in a folder -> its real path
-    std::set<std::string> written_;                 // pages
+    std::map<std::string, std::size_t> planned_;        // report -> its place in pages_
+    std::map<std::string, std::string> confinedTo_;     // report found in a folder -> its real path
+    std::set<std::string> written_;                     // pages
+    std::map<std::string, report::IndexEntry> indexed_; // by the page's name, for the index
+    bool indexChanged_ = false;
     // Whether a report found open for writing is told of: not on a first look after a
     // close, which may come a moment before the writer's file counts as closed.
     bool secondLook_ = false;

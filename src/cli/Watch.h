@@ -21,12 +21,18 @@ struct WatchPlan {
     double pollSeconds = 0;
     // Where each page written is also put, if anywhere.
     Publisher* publisher = nullptr;
+    // The index kept current, if any: written again after each page, listing every page
+    // the watch wrote, in the order of the pages' names.
+    std::optional<std::string> index;
+    // Its reload time (--refresh), or 0.
+    unsigned refresh = 0;
 };
 
 // Converts every report now, and again each time one is written and closed or moved in,
 // until SIGINT or SIGTERM; a page in hand is finished first. A report still open for
 // writing is left until its writer closes it. Pages this run wrote are replaced; a page
-// that was there before only with settings.force. An error in one report is told and the
+// that was there before only with settings.force, as is the index. An error in one report
+// is told and the
 // watch goes on. Returns the exit status: 0 after the signal, 1 when the watch cannot
 // start or nothing is left to watch.
 int watch(const WatchPlan& plan, const Settings& settings, Console& console);

@@ -100,9 +100,17 @@ int main(int argc, char** argv) {
             publishing.keepTrying = true;
             publisher.emplace(std::get<cli::PublishTarget>(*target), publishing, console);
         }
+        std::optional<std::string> index;
+        if (args.index) {
+            const auto folder = cli::watchIndexFolder(args.folder, args.page, args.reports);
+            if (!folder) {
+                return cli::usageError("--index needs -d DIR, or pages that all go to one folder");
+            }
+            index = report::utf8Of(*folder / "index.html");
+        }
         return cli::watch({args.reports, args.page,
                            args.folder.empty() ? std::nullopt : std::optional(args.folder),
-                           args.poll, publisher ? &*publisher : nullptr},
+                           args.poll, publisher ? &*publisher : nullptr, index, args.refresh},
                           settings, console);
     }
     // Before the threads start, so that each inherits the signals held back for it.
@@ -154,7 +162,7 @@ int main(int argc, char** argv) {
                       "\n");
     }
     const bool indexWritten =
-        index && !settings.dryRun && cli::writeIndex(*index, plan, outcome, settings);
+        index && !settings.dryRun && cli::writeIndex(*index, plan, outcome, settings, args.refresh);
     bool published = true;
     if (target) {
         std::vector<std::string> written;

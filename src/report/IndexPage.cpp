@@ -31,7 +31,8 @@ const IndexFrame& indexFrame() {
 
 } // namespace
 
-std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lang) {
+std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lang,
+                      unsigned refreshSeconds) {
     const std::string_view before = indexFrame().before;
     const std::string_view langPlace = "{{lang}}";
     const std::size_t langAt = before.find(langPlace);
@@ -60,12 +61,23 @@ std::string IndexPage(const std::vector<IndexEntry>& pages, std::string_view lan
         page += "<li><a href=\"" + address + "\">";
         escapeTo(entry.title.empty() ? std::string_view(entry.file) : entry.title,
                  Escaping::Utf8Quotes, Encoding::Utf8, put);
-        page += "</a></li>\r\n";
+        page += "</a>";
+        if (entry.written) {
+            page += "<span class=\"updated\">Updated <time datetime=\"" + isoTime(*entry.written) +
+                    "\">" + dateAndTime(*entry.written) + "</time></span>";
+        }
+        page += "</li>\r\n";
     }
     if (!pages.empty()) {
         page += "</ul>\r\n";
     }
-    page += indexFrame().after;
+    const std::string_view after = indexFrame().after;
+    const std::size_t bodyEnd = after.rfind("</body>");
+    page += after.substr(0, bodyEnd);
+    if (refreshSeconds > 0) {
+        page += RefreshScript(refreshSeconds);
+    }
+    page += after.substr(bodyEnd);
     return page;
 }
 

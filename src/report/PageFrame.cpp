@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace report {
 
@@ -135,9 +136,19 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
             kind = Place::Columns;
         } else if (ours && place == "lang") {
             kind = Place::Lang;
+        } else if (place == "updated") {
+            kind = Place::Updated;
         } else {
             throw ReportError(where() + "unknown place " + std::string(spelled) +
-                              " in the page frame (known: {{title}}, {{report}}, {{charset}})");
+                              " in the page frame (known: {{title}}, {{report}}, {{charset}}, " +
+                              "{{updated}})");
+        }
+        if (kind == Place::Updated) {
+            // Markup of its own: it stands only where the frame's text is markup.
+            if (!context.unsafe().empty() || context.inAttribute()) {
+                throw ReportError(where() + "{{updated}} stands only in the page frame's text, " +
+                                  "outside tags and outside <script>, <style>, <svg> and <math>");
+            }
         }
         bool inAttribute = false;
         if (kind == Place::Columns || kind == Place::Lang) {
@@ -163,6 +174,8 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
             feed("utf-8", open); // what the page holds there
         } else if (kind == Place::HeadingLines) {
             feed("1-2", open);
+        } else if (kind == Place::Updated) {
+            feed(UpdatedLine(LocalTime()), open);
         }
         from = close + 2;
     }
@@ -197,7 +210,7 @@ PageTemplate PageTemplate::fromFile(const std::string& path) {
 
 void PageTemplate::write(const LineList& report, std::string_view title,
                          std::optional<LineSpan> firstHeading, const PageOutput& out,
-                         std::string_view lang) const {
+                         std::string_view lang, const std::optional<LocalTime>& updated) const {
     for (const Piece& piece : pieces_) {
         switch (piece.place) {
         case Place::Text:
@@ -225,18 +238,47 @@ void PageTemplate::write(const LineList& report, std::string_view title,
         case Place::Lang:
             escapeTo(lang, Escaping::Utf8Quotes, Encoding::Utf8, out);
             break;
+        case Place::Updated:
+            if (updated) {
+                out(UpdatedLine(*updated, piece.text));
+            }
+            break;
         }
     }
 }
 
 PageTemplate PageTemplate::withBeforeBodyEnd(std::string_view html) const {
+    return withBeforeBodyEnd({{Place::Text, std::string(html), false}});
+}
+
+PageTemplate PageTemplate::withBeforeBodyEnd(std::vector<Piece> pieces) const {
     PageTemplate frame = *this;
+    auto at = frame.pieces_.end();
     if (bodyEnd_) {
-        frame.pieces_[bodyEnd_->piece].text.insert(bodyEnd_->at, html);
-    } else {
-        frame.pieces_.push_back({Place::Text, std::string(html), false});
+        // The piece that holds </body> split there, the new pieces between its halves.
+        Piece& holder = frame.pieces_[bodyEnd_->piece];
+        Piece rest{Place::Text, holder.text.substr(bodyEnd_->at), false};
+        holder.text.erase(bodyEnd_->at);
+        pieces.push_back(std::move(rest));
+        at = frame.pieces_.begin() + static_cast<std::ptrdiff_t>(bodyEnd_->piece) + 1;
+    }
+    const std::size_t added = pieces.size();
+    frame.pieces_.insert(at, std::make_move_iterator(pieces.begin()),
+                         std::make_move_iterator(pieces.end()));
+    if (bodyEnd_) {
+        frame.bodyEnd_ = BodyEnd{bodyEnd_->piece + added, 0};
     }
     return frame;
+}
+
+PageTemplate PageTemplate::live(unsigned refreshSeconds) const {
+    std::vector<Piece> added;
+    if (std::none_of(pieces_.begin(), pieces_.end(),
+                     [](const Piece& piece) { return piece.place == Place::Updated; })) {
+        added.push_back({Place::Updated, " data-above=\"\"", false});
+    }
+    added.push_back({Place::Text, RefreshScript(refreshSeconds), false});
+    return withBeforeBodyEnd(std::move(added));
 }
 
 } // namespace report

@@ -3,6 +3,7 @@
 #include "report/Escaping.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "report/Refresh.h"
 
 #include <cstddef>
 #include <optional>
@@ -17,7 +18,8 @@ constexpr std::size_t kFrameLimit = std::size_t{1} << 20;
 
 // A page frame of the publisher's, or the modern one: text written as it stands but for
 // its places, {{title}}, {{report}} (the report's text, escaped) and {{charset}}. Its
-// pages are UTF-8 whatever the report's encoding, so every letter stays right.
+// pages are UTF-8 whatever the report's encoding, so every letter stays right. A frame
+// may also place {{updated}}, where a live page shows when it was written.
 class PageTemplate {
   public:
     // Reads a frame (UTF-8); `name` (its file) is for messages. Throws ReportError naming
@@ -44,24 +46,32 @@ class PageTemplate {
 
     // Writes the page of the report under a title (UTF-8, escaped here) piece by piece.
     // `firstHeading`: the lines where page 1 prints its heading, which the modern page's
-    // Find keeps in view; `lang`: the modern page's language (a checked tag).
+    // Find keeps in view; `lang`: the modern page's language (a checked tag); `updated`:
+    // when the page is written, shown at {{updated}} (else that place stays empty).
     void write(const LineList& report, std::string_view title, std::optional<LineSpan> firstHeading,
-               const PageOutput& out, std::string_view lang = "en") const;
+               const PageOutput& out, std::string_view lang = "en",
+               const std::optional<LocalTime>& updated = std::nullopt) const;
 
     // The frame with `html` added just before its last </body> end tag, as a browser's
     // parser finds it (not in a comment, a script or an attribute value), or at its end
     // when it has none.
     PageTemplate withBeforeBodyEnd(std::string_view html) const;
 
+    // The live frame: the refresh script added as withBeforeBodyEnd adds it, and, when the
+    // frame does not place {{updated}}, the "Updated" line with it, which the script puts
+    // above the report.
+    PageTemplate live(unsigned refreshSeconds) const;
+
   private:
     static PageTemplate parse(std::string_view text, const std::string& name, bool ours);
 
-    enum class Place { Text, Title, Report, Charset, HeadingLines, Columns, Lang };
+    enum class Place { Text, Title, Report, Charset, HeadingLines, Columns, Lang, Updated };
     struct Piece {
         Place place;
-        std::string text;
+        std::string text; // an Updated place's: more attributes for its paragraph
         bool inAttribute; // in a quoted attribute value, where quotes are escaped too
     };
+    PageTemplate withBeforeBodyEnd(std::vector<Piece> pieces) const;
     std::vector<Piece> pieces_;
     // Where the real </body> end tag starts: in which piece of the frame's own text, and
     // where in it. None when the frame has none, or a browser may read it more than one way.

@@ -42,7 +42,7 @@ std::string WritePage(const LineList& report, const PageSettings& settings, Bloc
     if (!first && settings.heading) {
         first = firstCopy(report, *settings.heading);
     }
-    settings.frame->write(report, title, first, put, settings.lang);
+    settings.frame->write(report, title, first, put, settings.lang, settings.updated);
     return title;
 }
 

@@ -25,6 +25,8 @@ struct PageSettings {
     std::optional<LineSpan> firstHeading;
     // The modern page's and the index's language, as isLanguageTag accepts it.
     std::string lang = "en";
+    // When a live page is written, which it shows above its report.
+    std::optional<LocalTime> updated;
 };
 
 // A language tag's form: a language of two or three letters, then subtags of one to

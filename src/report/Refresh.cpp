@@ -1,6 +1,44 @@
 #include "report/Refresh.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace report {
+
+namespace {
+
+std::string twoDigits(int n) {
+    return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+std::string date(const LocalTime& moment) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-", moment.year % 10000);
+    return text + twoDigits(moment.month) + "-" + twoDigits(moment.day);
+}
+
+std::string hourAndMinute(const LocalTime& moment) {
+    return twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
+}
+
+} // namespace
+
+std::string isoTime(const LocalTime& moment) {
+    const int offset = std::abs(moment.utcOffsetMinutes);
+    return date(moment) + "T" + hourAndMinute(moment) + ":" + twoDigits(moment.second) +
+           (moment.utcOffsetMinutes < 0 ? "-" : "+") + twoDigits(offset / 60) + ":" +
+           twoDigits(offset % 60);
+}
+
+std::string dateAndTime(const LocalTime& moment) {
+    return date(moment) + " " + hourAndMinute(moment);
+}
+
+std::string UpdatedLine(const LocalTime& written, std::string_view attributes) {
+    return "<p id=\"updated\" class=\"updated\"" + std::string(attributes) +
+           ">Updated <time datetime=\"" + isoTime(written) + "\">" + hourAndMinute(written) +
+           "</time></p>\r\n";
+}
 
 std::string RefreshScript(unsigned seconds) {
     // The place is kept in the tab's session storage, under the page's own path, and put
@@ -35,6 +73,21 @@ std::string RefreshScript(unsigned seconds) {
            "    if (location.protocol === \"file:\") return go();\r\n"
            "    fetch(location.href, {method: \"HEAD\", cache: \"no-store\"})\r\n"
            "      .then(function (r) { if (r.ok) go(); else later(); }, later);\r\n"
+           "  }\r\n"
+           "  var stamp = document.getElementById(\"updated\");\r\n"
+           "  if (stamp) {\r\n"
+           // A frame that does not place the line gets it at its end: it goes above the
+           // report's block, or else to the top of the page.
+           "    var block = document.querySelector(\"pre\");\r\n"
+           "    if (stamp.hasAttribute(\"data-above\") && document.body)\r\n"
+           "      (block ? block.parentNode : document.body).insertBefore(stamp,\r\n"
+           "        block || document.body.firstChild);\r\n"
+           "    var time = stamp.querySelector(\"time\"), at = time.getAttribute(\"datetime\"),\r\n"
+           "      zone = /([+-])(\\d\\d):(\\d\\d)$/.exec(at),\r\n"
+           "      east = zone ? (zone[1] === \"-\" ? -1 : 1) * (zone[2] * 60 + +zone[3]) : 0;\r\n"
+           "    if (new Date(Date.now() + east * 60000).toISOString().slice(0, 10) !== at.slice(0, "
+           "10))\r\n"
+           "      time.textContent = at.slice(0, 10) + \" \" + time.textContent;\r\n"
            "  }\r\n"
            "  later();\r\n"
            "})();\r\n"

@@ -254,6 +254,30 @@ void ReportStream::noteNul(std::uint64_t at) {
     loaded_.nul = Loaded::NulCut{at, total - at};
 }
 
+void FormFeedPages::feed(std::string_view bytes) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+    };
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (looking_ == Looking::ForBreak) {
+            at = bytes.find('\f', at);
+            if (at == std::string_view::npos) {
+                return;
+            }
+            looking_ = Looking::ForTextAfterBreak;
+            ++at;
+        } else {
+            while (at < bytes.size() && blank(bytes[at])) {
+                ++at;
+            }
+            if (at < bytes.size()) {
+                breaks_ += looking_ == Looking::ForTextAfterBreak ? 1 : 0;
+                looking_ = Looking::ForBreak;
+            }
+        }
+    }
+}
+
 void ReportStream::writeClassicPage(BlockWriter& out) {
     putOpening(out);
     Letters letters = guessing_                       ? Letters::Undecided
@@ -286,6 +310,7 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
         const auto used = static_cast<std::size_t>(e.at - from);
         if (used > 0) {
             last = e.at[-1];
+            pages_.feed(std::string_view(from, used));
         }
         if (e.why == Stop::Nul) {
             noteNul(offset + used);

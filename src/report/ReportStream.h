@@ -12,8 +12,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace report {
+
+// A report's pages counted by its form feeds as its bytes pass, a block at a time: a form
+// feed between two lines of text starts a page. Cheap where the finder is not: a report
+// with no heading option still learns how many pages keep their headings.
+class FormFeedPages {
+  public:
+    void feed(std::string_view bytes);
+    std::size_t pages() const { return breaks_ + 1; }
+
+  private:
+    enum class Looking { ForText, ForBreak, ForTextAfterBreak };
+    Looking looking_ = Looking::ForText;
+    std::size_t breaks_ = 0;
+};
 
 // A report made into its classic page as it is read, for rpt2html: its bytes pass once,
 // in large blocks, breaks made CR LF and escaped on the way into the page's buffer; no
@@ -51,6 +66,8 @@ class ReportStream {
 
     // How the report was read: known once its page is written or its lines indexed.
     const Loaded& loaded() const { return loaded_; }
+    // How many pages its form feeds make: known once its plain page is written.
+    std::size_t pages() const { return pages_.pages(); }
 
   private:
     ReportStream() = default;
@@ -72,6 +89,7 @@ class ReportStream {
     std::unique_ptr<char[]> whole_;
     bool indexed_ = false;
     LineList lines_;
+    FormFeedPages pages_;
 };
 
 } // namespace report

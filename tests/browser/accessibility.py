@@ -3,7 +3,8 @@
 version pinned below (installed with npm into the build folder the first time), runs in
 headless Chromium on each page at 390 px and 1280 px, in light and dark mode, and every
 violation fails the check. The pages: an invented report with age group and sex columns
-(as opened, and with a runner found, so that its cards and chips are checked too), the
+(as opened, with a runner found, so that its cards and chips are checked too, and live,
+with its "Updated" line), the
 modern page of every report in ../shared/reports beside the project (skipped with a
 message when that folder is missing), and an index.
 Usage: accessibility.py RPT2HTML NODE_FOLDER. Exit status 77 (skipped) without Chromium
@@ -60,6 +61,11 @@ def main():
         subprocess.run([rpt2html, "-q", "--frame", "modern", own], check=True)
         own_page = "file://" + os.path.join(work, "harbour.html")
         pages += [own_page, own_page + "#find=O'Dare", own_page + "#bib=209"]
+        # Live: the "Updated" line above the report (no reload while it is checked).
+        live = os.path.join(work, "harbour-live.html")
+        subprocess.run([rpt2html, "-q", "--frame", "modern", "--refresh", "86400", "-o", live,
+                        own], check=True)
+        pages.append("file://" + live)
         shared = []
         if os.path.isdir(SHARED):
             shared = sorted(os.path.join(SHARED, n) for n in os.listdir(SHARED)

@@ -3,9 +3,12 @@
 --refresh 1 at a #find= address, as a 390 px phone, scrolls down and sideways in the report;
 the page is then rewritten with a new result. The browser must load the new page by itself,
 with the address, the scroll and the report's sideways scroll as the reader left them.
+Each live page, modern or in a frame of one's own, shows "Updated HH:MM" above the report,
+and the date before the time once the page is not today's.
 Usage: live_page.py RPT2HTML. Exit status 77 (skipped) when Chromium is not installed."""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -37,6 +40,47 @@ def convert(rpt2html, work, version):
         f.write(report(version))
     subprocess.run([rpt2html, "--frame", "modern", "--refresh", "1", "-f", "-o",
                     os.path.join(work, "fell.html"), path], check=True)
+
+
+UPDATED = """(() => {
+  const line = document.getElementById('updated'), pre = document.querySelector('pre');
+  return line && {text: line.textContent, above: !!pre &&
+    !!(line.compareDocumentPosition(pre) & Node.DOCUMENT_POSITION_FOLLOWING)};
+})()"""
+
+
+def check_updated(rpt2html, work, devtools, failures):
+    """The "Updated" line of a page just written, of an older one, and of a frame's page."""
+    path = os.path.join(work, "fell.rpt")
+    modern = os.path.join(work, "stamp.html")
+    subprocess.run([rpt2html, "-q", "--frame", "modern", "--refresh", "600", "-f", "-o",
+                    modern, path], check=True)
+    framed = os.path.join(work, "framed.html")
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    subprocess.run([rpt2html, "-q", "--frame", os.path.join(examples, "frame.html"),
+                    "--refresh", "600", "-f", "-o", framed, path], check=True)
+    older = os.path.join(work, "older.html")
+    with open(modern, encoding="utf-8") as f:
+        text = f.read()
+    with open(older, "w", encoding="utf-8", newline="") as f:
+        f.write(re.sub(r'<time datetime="[^"]*">[^<]*</time>',
+                       '<time datetime="2025-06-01T18:04:05+02:00">18:04</time>', text))
+    cases = [(modern, r"Updated \d\d:\d\d$"), (framed, r"Updated \d\d:\d\d$"),
+             (older, r"Updated 2025-06-01 18:04$")]
+    session = devtools.new_tab()
+    for page, shown in cases:
+        devtools.call("Page.navigate", session, url="file://" + page)
+        devtools.wait_for("Page.loadEventFired")
+        seen = devtools.call("Runtime.evaluate", session, expression=UPDATED,
+                             returnByValue=True)["result"].get("value")
+        name = os.path.basename(page)
+        if not seen:
+            failures.append("%s shows no Updated line" % name)
+            continue
+        if not re.match(shown, seen["text"]):
+            failures.append("%s shows %r" % (name, seen["text"]))
+        if not seen["above"]:
+            failures.append("%s shows its Updated line below the report" % name)
 
 
 def main():
@@ -85,6 +129,7 @@ def main():
                 if after[key] != before[key]:
                     failures.append("the place %s was %r, after the reload %r" % (
                         key, before[key], after[key]))
+            check_updated(rpt2html, work, devtools, failures)
         finally:
             devtools.close()
     return verdict("live page", failures)

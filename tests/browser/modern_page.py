@@ -3,7 +3,7 @@
 DevTools pipe, loads the modern page of a generated report as a 390 px phone and as a
 1280 px desktop window, and checks that the page itself never scrolls sideways, that
 the report's text is at least 12 px high, and that the text shown is the report's,
-letters and all. Before that, tidy checks the page and the example frame's page.
+letters and all. Before that, tidy checks the page and the example frame's page, each also live.
 Usage: modern_page.py RPT2HTML [--screenshot PNG]   (PNG: the phone's view, for the
 docs/page.md). Exit status 77 (skipped) when Chromium or tidy is not installed."""
 
@@ -253,7 +253,16 @@ def main():
         framed = os.path.join(work, "framed.html")
         subprocess.run([rpt2html, "--frame", os.path.join(examples, "frame.html"), "-o", framed,
                         os.path.join(examples, "week12.rpt")], check=True)
-        for page in (page_path, framed):
+        # Live, with the "Updated" line above the report: in the modern page, and in a frame
+        # that does not place it.
+        live = os.path.join(work, "crete-live.html")
+        subprocess.run([rpt2html, "--frame", "modern", "--refresh", "60", "-o", live,
+                        report_path], check=True)
+        live_framed = os.path.join(work, "week12-live.html")
+        subprocess.run([rpt2html, "--frame", os.path.join(examples, "frame.html"), "--refresh",
+                        "60", "-o", live_framed, os.path.join(examples, "week12.rpt")],
+                       check=True)
+        for page in (page_path, framed, live, live_framed):
             checked = subprocess.run(["tidy", "-q", "-e", page], capture_output=True, text=True)
             if checked.returncode != 0:
                 failures.append("tidy finds fault with %s:\n%s" % (

@@ -114,6 +114,35 @@ TEST(Rpt2htmlAutoHeader, RemovesTheHeadingItFinds) {
     }
 }
 
+// Converting reports of several pages with no heading option keeps their headings, as
+// always; the run says so once, and how to remove them, whether the page is made as the
+// report is read or from the report loaded (a frame).
+TEST(Rpt2htmlAutoHeader, KeptHeadingsAreToldOnceARun) {
+    TempDir dir;
+    const std::string paged = readFile(EXAMPLES_DIR "/week12.rpt");
+    const std::string a = dir.write("a.rpt", paged);
+    const std::string b = dir.write("b.rpt", paged);
+    const std::string single = dir.write("c.rpt", "HARBOUR 5K\r\n1 Ada Crag\r\n\f\r\n");
+    const std::string note = " pages were kept; --auto-header removes them\n";
+    for (const std::string frame : {"classic", "modern"}) {
+        const auto r = run({kTool, "-j", "1", "-f", "--frame", frame, "-d", dir.file("out"), a, b});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("rpt2html: " + a + ": the headings of its 5" + note),
+                  std::string::npos)
+            << frame << r.err;
+        EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << r.err;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-q"}, {"--auto-header"}, {"--header-lines=1-6"}}) {
+        std::vector<std::string> command{kTool, "-f", "-d", dir.file("out"), a, b};
+        command.insert(command.begin() + 1, args.begin(), args.end());
+        const auto other = run(command);
+        EXPECT_EQ(other.err.find(note), std::string::npos) << args[0] << other.err;
+    }
+    // One page, a form feed at its end: nothing to say.
+    EXPECT_EQ(run({kTool, "-f", "-d", dir.file("out"), single}).err, "");
+}
+
 TEST(Rpt2htmlAutoHeader, WithoutARepeatedHeadingConvertsWholeAndWarns) {
     Lines notes;
     for (int k = 1; k <= 15; ++k) {

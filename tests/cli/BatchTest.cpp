@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -259,7 +260,8 @@ TEST(Rpt2htmlBatch, OneReportOptionsRefuseSeveral) {
 }
 
 // A season run again after one report changed: only that report is converted, its page
-// replaced without -f; the other page stands untouched, and the index still lists it.
+// replaced without -f; the other page stands untouched, and the index still lists it, with
+// the time its page was written, last season.
 TEST(Rpt2htmlBatch, UpdateConvertsOnlyTheReportsNewerThanTheirPages) {
     namespace fs = std::filesystem;
     TempDir dir;
@@ -271,9 +273,14 @@ TEST(Rpt2htmlBatch, UpdateConvertsOnlyTheReportsNewerThanTheirPages) {
     // a's page made by hand, and newer than a: it must stand as it is. b changed after
     // its page was written.
     const auto now = fs::file_time_type::clock::now();
+    using namespace std::chrono;
+    const sys_seconds lastSeason{sys_days{year{2025} / June / 1} + hours{12}};
     std::ofstream(out + "/a.html") << "kept";
-    fs::last_write_time(a, now - std::chrono::seconds(100));
-    fs::last_write_time(out + "/a.html", now - std::chrono::seconds(50));
+    fs::last_write_time(a, file_clock::from_sys(lastSeason - hours{1}));
+    fs::last_write_time(out + "/a.html", file_clock::from_sys(lastSeason));
+    const std::time_t written = system_clock::to_time_t(lastSeason);
+    char shown[32];
+    std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M", std::localtime(&written));
     const std::string changed = "  AUTUMN RELAY\r\n1  Team Fern   13:00\r\n";
     dir.write("b.rpt", changed);
     fs::last_write_time(b, now - std::chrono::seconds(10));
@@ -291,7 +298,13 @@ TEST(Rpt2htmlBatch, UpdateConvertsOnlyTheReportsNewerThanTheirPages) {
         EXPECT_EQ(readFile(out + "/a.html"), "kept");
         EXPECT_EQ(readFile(out + "/b.html"), pageOf(changed));
         const std::string indexPage = readFile(out + "/index.html");
-        EXPECT_NE(indexPage.find("SPRING RELAY"), std::string::npos) << indexPage;
+        EXPECT_NE(indexPage.find("SPRING RELAY</a><span class=\"updated\">Updated <time "),
+                  std::string::npos)
+            << indexPage;
+        if (index) {
+            EXPECT_NE(indexPage.find(std::string(">") + shown + "</time>"), std::string::npos)
+                << indexPage;
+        }
         EXPECT_NE(indexPage.find("AUTUMN RELAY"), std::string::npos) << indexPage;
     }
 }

@@ -98,7 +98,7 @@ TEST(Rpt2htmlFrame, AFaultyFrameStopsTheRunAndSaysWhere) {
          1,
          "rpt2html: " + unknown +
              ":3: unknown place {{date}} in the page frame (known: {{title}}, {{report}}, "
-             "{{charset}})\n"},
+             "{{charset}}, {{updated}})\n"},
         {{"--frame", oneLine, rpt},
          1,
          "rpt2html: " + oneLine + ":1: the page frame ends without a {{report}} place\n"},
@@ -154,6 +154,25 @@ TEST(Rpt2htmlFrame, TheTitleIsTheHeadingTheFinderFound) {
     EXPECT_NE(plain.out.find("<title>Page 1</title>"), std::string::npos);
 }
 
+// An index less each page's Updated time, which says when the test ran; checks that every
+// link has one, its moment in full and its date and time shown.
+std::string withoutTimes(std::string index) {
+    const std::string start = "</a><span class=\"updated\">Updated <time datetime=\"";
+    for (std::size_t at = index.find("</a>"); at != std::string::npos;
+         at = index.find("</a>", at + 1)) {
+        const std::size_t end = index.find("</span></li>", at);
+        const std::string time = index.substr(at, end - at);
+        EXPECT_EQ(time.rfind(start, 0), 0u) << index;
+        // "2026-12-16T14:32:05+01:00">2026-12-16 14:32</time>
+        const std::size_t shown = start.size() + 25 + 2;
+        EXPECT_EQ(time.size(), shown + 16 + 7) << time;
+        EXPECT_EQ(time.substr(shown + 16), "</time>") << time;
+        EXPECT_EQ(time.substr(shown, 10), time.substr(start.size(), 10)) << time;
+        index.erase(at + 4, end + 7 - (at + 4));
+    }
+    return index;
+}
+
 TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     TempDir dir;
     std::filesystem::create_directories(dir.file("a"));
@@ -165,10 +184,10 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     const auto r =
         run({kTool, "-q", "--frame", "modern", "--index", "-d", out, first, missing, second});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(readFile(out + "/index.html"),
-              report::IndexPage({{"z race.html", "DUNMORE <NIGHT> 5K"},
-                                 {"a.html", "HARBOUR MILE & \"FUN\" RUN"}}));
-    const std::string index = readFile(out + "/index.html");
+    EXPECT_EQ(withoutTimes(readFile(out + "/index.html")),
+              report::IndexPage({{"z race.html", "DUNMORE <NIGHT> 5K", std::nullopt},
+                                 {"a.html", "HARBOUR MILE & \"FUN\" RUN", std::nullopt}}));
+    const std::string index = withoutTimes(readFile(out + "/index.html"));
     EXPECT_NE(index.find("<li><a href=\"z%20race.html\">DUNMORE &lt;NIGHT&gt; 5K</a></li>"),
               std::string::npos)
         << index;
@@ -177,9 +196,9 @@ TEST(Rpt2htmlIndex, LinksEachPageWrittenByItsTitleInTheReportsOrder) {
     // Without -d, the one folder of every page; an existing index only with -f.
     const std::string third = dir.write("a/c.rpt", "CLIFFTOP 12K\r\n");
     EXPECT_EQ(run({kTool, "-q", "--index", second, third}).status, 0);
-    EXPECT_EQ(
-        readFile(dir.file("a/index.html")),
-        report::IndexPage({{"a.html", "HARBOUR MILE & \"FUN\" RUN"}, {"c.html", "CLIFFTOP 12K"}}));
+    EXPECT_EQ(withoutTimes(readFile(dir.file("a/index.html"))),
+              report::IndexPage({{"a.html", "HARBOUR MILE & \"FUN\" RUN", std::nullopt},
+                                 {"c.html", "CLIFFTOP 12K", std::nullopt}}));
     const auto again = run({kTool, "-q", "--index", second, third});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("index.html already exists; use -f to replace it"), std::string::npos)

@@ -143,11 +143,11 @@ TEST_P(PublishTest, AFullDiskIsToldAndLeavesTheOldPageWhole) {
 }
 
 // A reader polling the server while the report is rewritten 200 times gets a whole page
-// every time; the server goes away for a while and the pages catch up once it is back,
-// while the watch goes on.
+// every time, and the index arrives too; the server goes away for a while and the pages
+// catch up once it is back, while the watch goes on.
 TEST_P(PublishTest, AWatchKeepsTheServerCurrentAndReadersNeverSeePartOfAPage) {
     const std::string a = report("a.rpt", results(0));
-    Child watch({kTool, "--watch", "-d", pages, "--publish", url(), a});
+    Child watch({kTool, "--watch", "--index", "-d", pages, "--publish", url(), a});
     ASSERT_TRUE(watch.waitForErr("a.html -> " + url())) << watch.err;
 
     constexpr int kRewrites = 200;
@@ -178,7 +178,11 @@ TEST_P(PublishTest, AWatchKeepsTheServerCurrentAndReadersNeverSeePartOfAPage) {
     writing = false;
     reader.join();
     EXPECT_EQ(partial, 0) << "of " << reads << " reads";
-    EXPECT_EQ(namesIn(served), std::set<std::string>{"a.html"});
+    // The index follows the page up.
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(served + "/index.html") == readFile(pages + "/index.html");
+    })) << watch.err;
+    EXPECT_EQ(namesIn(served), (std::set<std::string>{"a.html", "index.html"}));
 
     if (GetParam() != Server::Share) {
         stopServer();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -310,16 +311,68 @@ TEST(Rpt2htmlWatch, TheLinesSayWhenWhatAndHowManyHeadingsWent) {
     EXPECT_EQ(watch->wait(), 0) << watch->err;
 }
 
+// The links of an index, in their order.
+std::vector<std::string> linksIn(const std::string& index) {
+    std::vector<std::string> links;
+    const std::string start = "<li><a href=\"";
+    for (std::size_t at = index.find(start); at != std::string::npos;
+         at = index.find(start, at + 1)) {
+        const std::size_t from = at + start.size();
+        links.push_back(index.substr(from, index.find('"', from) - from));
+    }
+    return links;
+}
+
+// With --index the watch keeps index.html current as reports appear, in the order of the
+// pages' names, each with when its page was written; with --refresh it reloads, and the
+// pages show their Updated line.
+TEST(Rpt2htmlWatch, TheIndexFollowsTheReportsAsTheyAppear) {
+    Race race;
+    race.writeIn("heat2.rpt", results(2));
+    const std::string index = race.page("index.html");
+    auto watch =
+        startWatch({"--index", "--frame", "modern", "--refresh", "30", "-d", race.out, race.in});
+    EXPECT_EQ(linksIn(readFile(index)), std::vector<std::string>{"heat2.html"});
+    EXPECT_NE(readFile(index).find("every = 30000"), std::string::npos);
+    EXPECT_NE(readFile(index).find("HOLLOWAY FELL RACE</a><span class=\"updated\">Updated <time"),
+              std::string::npos)
+        << readFile(index);
+    EXPECT_NE(readFile(race.page("heat2.html")).find("<p id=\"updated\" class=\"updated\">"),
+              std::string::npos);
+
+    race.moveIn("heat1.rpt", results(1));
+    race.moveIn("heat3.rpt", results(3));
+    EXPECT_TRUE(waitUntil([&] { return linksIn(readFile(index)).size() == 3; })) << watch->err;
+    EXPECT_EQ(linksIn(readFile(index)),
+              (std::vector<std::string>{"heat1.html", "heat2.html", "heat3.html"}));
+    // A report rewritten keeps its one place.
+    race.moveIn("heat1.rpt", results(4));
+    ASSERT_TRUE(watch->waitForErr(converted(race.inFile("heat1.rpt")), 2)) << watch->err;
+    EXPECT_EQ(linksIn(readFile(index)),
+              (std::vector<std::string>{"heat1.html", "heat2.html", "heat3.html"}));
+    watch->signal(SIGTERM);
+    EXPECT_EQ(watch->wait(), 0) << watch->err;
+
+    // The index there now was not this watch's: replaced only with -f.
+    const auto again = run({kTool, "--watch", "--index", "-d", race.out, race.in});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find(index + " already exists; use -f to replace it"), std::string::npos)
+        << again.err;
+}
+
 TEST(Rpt2htmlWatch, WhatTheWatchCannotTakeIsAUsageError) {
     TempDir dir;
     const std::string report = dir.write("a.rpt", "x\r\n");
+    std::filesystem::create_directories(dir.file("b"));
+    const std::string elsewhere = dir.write("b/b.rpt", "x\r\n");
     const struct {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
         {{"--watch", "-"}, "standard input cannot be watched"},
         {{"--poll", "1", report}, "--poll goes with --watch"},
-        {{"--watch", "--index", "-d", dir.file("out"), report}, "--index does not go with --watch"},
+        {{"--watch", "--index", report, elsewhere},
+         "--index needs -d DIR, or pages that all go to one folder"},
         {{"--watch", "--dry-run", "--auto-header", report}, "--dry-run does not go with --watch"},
         {{"--watch", "--poll", "soon", report}, "not a number of seconds"},
         {{"--watch", "--poll", "0", report}, "not in range"},

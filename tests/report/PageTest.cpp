@@ -196,13 +196,13 @@ TEST(PageTemplate, AFaultyFrameNamesItsFileAndLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<html>\n<title>{{titel}}</title>\n{{report}}",
          "f.html:2: unknown place {{titel}} in the page frame (known: {{title}}, {{report}}, "
-         "{{charset}})"},
+         "{{charset}}, {{updated}})"},
         {"{{report}}\n\nx {{ \n}}", "f.html:3: a {{ without }} on its line in the page frame"},
         {"{{report}} {{}}", "f.html:1: unknown place {{}} in the page frame (known: {{title}}, "
-                            "{{report}}, {{charset}})"},
+                            "{{report}}, {{charset}}, {{updated}})"},
         {"{{report}} {{heading-lines}}",
          "f.html:1: unknown place {{heading-lines}} in the page frame (known: {{title}}, "
-         "{{report}}, {{charset}})"},
+         "{{report}}, {{charset}}, {{updated}})"},
         // The line of a frame without {{report}} is its last, not the empty one after it.
         {"<html>\n{{title}}\n</html>\n",
          "f.html:3: the page frame ends without a {{report}} place"},
@@ -213,7 +213,7 @@ TEST(PageTemplate, AFaultyFrameNamesItsFileAndLine) {
         // Lines end at CR alone too, as a report's do.
         {"<html>\r<title>{{title}}</title>\r<p>{{report}}</p>\r{{titel}}",
          "f.html:4: unknown place {{titel}} in the page frame (known: {{title}}, {{report}}, "
-         "{{charset}})"},
+         "{{charset}}, {{updated}})"},
         {"<p>\r\n{{report}}\r\r{{ x\r}}",
          "f.html:4: a {{ without }} on its line in the page frame"},
     };
@@ -359,7 +359,7 @@ TEST(PageTemplate, APageIsUtf8WhateverTheFrameOrItsPlacesSay) {
     EXPECT_EQ(
         framedPage(frameOf("{{report}}"), LineList(controls, report::Encoding::Windows1252), "t"),
         shown);
-    const std::string index = report::IndexPage({{"a.html", controls}});
+    const std::string index = report::IndexPage({{"a.html", controls, std::nullopt}});
     EXPECT_NE(index.find(">" + shown + "</a>"), std::string::npos) << index;
     EXPECT_EQ(index.find_first_of("\x01\x1b\x7f"), std::string::npos);
 }

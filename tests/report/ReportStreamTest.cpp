@@ -184,6 +184,47 @@ TEST_F(ReportStreamTest, AReportCutShortWhileReadFailsInsteadOfEndingTheProgram)
 }
 #endif
 
+// A form feed between two lines of text starts a page; blank lines and feeds around it do
+// not, wherever the blocks the bytes pass in end.
+TEST(FormFeedPages, CountsThePagesTextFollowsInto) {
+    const struct {
+        std::string bytes;
+        std::size_t pages;
+    } cases[] = {
+        {"", 1},
+        {"A\r\nB\r\n", 1},
+        {"A\r\n\fB\r\n", 2},
+        {"A\f\r\n \f\t\r\nB\fC\f", 3},
+        {"\f\r\nA\r\n", 1},     // a feed before any text
+        {"A\r\n\f\r\n\r\n", 1}, // nor one after the last
+        {"A\fB\fC\fD\fE", 5},
+    };
+    for (const auto& c : cases) {
+        report::FormFeedPages whole;
+        whole.feed(c.bytes);
+        EXPECT_EQ(whole.pages(), c.pages) << c.bytes;
+        report::FormFeedPages byBytes;
+        for (const char b : c.bytes) {
+            byBytes.feed(std::string_view(&b, 1));
+        }
+        EXPECT_EQ(byBytes.pages(), c.pages) << c.bytes;
+    }
+}
+
+TEST_F(ReportStreamTest, CountsItsPagesAsItsPageIsWritten) {
+    // Feeds on both sides of a block's end, and a page whose text starts past it.
+    std::string bytes = "HARBOUR 5K\r\n";
+    bytes += std::string(kBlock - bytes.size() - 1, 'x') + "\f";
+    bytes += std::string(kBlock, '\n') + "page 2\r\n\fpage 3\r\n";
+    const std::string path = dir_.write("report.rpt", bytes);
+    auto stream = report::ReportStream::open(path, report::LineList::kDefaultCapacity,
+                                             report::Reading::Guess);
+    ASSERT_TRUE(stream);
+    report::writeFileAtomically(dir_.file("page.html"),
+                                [&](report::BlockWriter& page) { stream->writeClassicPage(page); });
+    EXPECT_EQ(stream->pages(), 3u);
+}
+
 TEST(BorrowedLines, ReadAsTheLoadedTextAndMadeOwnBeforeAChange) {
     const std::string bytes = "A\nBB\r\n\nC";
     report::LineList list =
