@@ -152,8 +152,9 @@ Removal copiesInOneRun(const LineList& report, const LineList& header) {
         pattern, [&report](std::size_t i) { return report.line(i); }, n, kFirstCandidateLine);
     // Removals only ever lie before the candidate, so report lines from the candidate
     // on are the original lines: the scan runs on original numbering throughout.
+    const std::size_t firstSize = pattern.first().size();
     for (std::size_t o = kFirstCandidateLine; o + h <= n;) {
-        if (finder.isCopy(o)) {
+        if (report.mayBeOfSize(o, firstSize) && finder.isCopy(o)) {
             removal.take(o, h);
             removal.addCopy();
             o += h + 1;
@@ -221,8 +222,9 @@ Removal copiesUntilNoneLeft(const LineList& report, const LineList& header) {
     {
         CopyFinder finder(
             pattern, [&report](std::size_t i) { return report.line(i); }, n, kFirstCandidateLine);
+        const std::size_t firstSize = pattern.first().size();
         for (std::size_t s = kFirstCandidateLine; s + h <= n; ++s) {
-            if (finder.isCopy(s)) {
+            if (report.mayBeOfSize(s, firstSize) && finder.isCopy(s)) {
                 copies.set(s);
             }
         }
@@ -284,17 +286,12 @@ Removal copiesUntilNoneLeft(const LineList& report, const LineList& header) {
         }
     }
 
-    // What went is every line no longer live.
-    std::size_t gapFrom = 0;
-    for (std::size_t l = live.next(0);; l = live.next(l + 1)) {
+    // What went is every line no longer live, a gap at a time.
+    for (std::size_t gap = live.nextAbsent(0); gap < n;) {
+        const std::size_t l = live.next(gap);
         const std::size_t to = l == LayeredBits::npos ? n : l;
-        if (to > gapFrom) {
-            removal.take(gapFrom, to - gapFrom);
-        }
-        if (l == LayeredBits::npos) {
-            break;
-        }
-        gapFrom = l + 1;
+        removal.take(gap, to - gap);
+        gap = to < n ? live.nextAbsent(to) : n;
     }
     for (std::size_t c = 0; c < removedCopies; ++c) {
         removal.addCopy();

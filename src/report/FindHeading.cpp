@@ -322,9 +322,9 @@ class Reader {
     std::string folded_;
 };
 
-// Whether a line may print a page number: a page word, or a short line opening with a
-// number or a dash ("- 7 -", "7/12", "7 of 12"). Reads the line once, building nothing.
-bool mayNumberPage(std::string_view line) {
+// Whether a line may be a page number standing alone: a short line opening with a number
+// or a dash ("- 7 -", "7/12", "7 of 12").
+bool mayStandAlone(std::string_view line) {
     std::size_t first = 0;
     while (first < line.size() && isBlank(line[first])) {
         ++first;
@@ -333,8 +333,22 @@ bool mayNumberPage(std::string_view line) {
     while (last > first && isBlank(line[last - 1])) {
         --last;
     }
-    if (first < last && last - first <= 24 && (isDigit(line[first]) || line[first] == '-')) {
+    return first < last && last - first <= 24 && (isDigit(line[first]) || line[first] == '-');
+}
+
+// Whether a line may print a page number: a page word, or a line that may stand alone.
+// Reads the line once, building nothing.
+bool mayNumberPage(std::string_view line) {
+    if (mayStandAlone(line)) {
         return true;
+    }
+    std::size_t first = 0;
+    while (first < line.size() && isBlank(line[first])) {
+        ++first;
+    }
+    std::size_t last = line.size();
+    while (last > first && isBlank(line[last - 1])) {
+        --last;
     }
     for (std::size_t i = first; i < last;) {
         if (!isLetter(line[i])) {
@@ -405,10 +419,57 @@ class Finder {
             std::uint64_t last = 0;
             bool dead = false;
             std::string form;
+            std::string word; // its page word as printed; empty for a line standing alone
+        };
+        // What a line must hold to be of a form still counting.
+        struct Sighted {
+            std::vector<std::string> words;
+            bool alone = false;
+            bool none() const { return words.empty() && !alone; }
+            bool mayBe(std::string_view line) const {
+                if (alone && mayStandAlone(line)) {
+                    return true;
+                }
+                return std::any_of(words.begin(), words.end(), [line](const std::string& w) {
+                    return line.find(w) != std::string_view::npos;
+                });
+            }
+        };
+        const auto sightedOf = [](const std::unordered_map<std::string, Count>& all) {
+            Sighted sighted;
+            for (const auto& [key, c] : all) {
+                if (c.dead) {
+                    continue;
+                }
+                if (c.word.empty()) {
+                    sighted.alone = true;
+                } else if (std::find(sighted.words.begin(), sighted.words.end(), c.word) ==
+                           sighted.words.end()) {
+                    sighted.words.push_back(c.word);
+                }
+            }
+            return sighted;
         };
         std::unordered_map<std::string, Count> counts;
+        // Past the first lines only lines of a form already seen count: such a line prints
+        // that form's page word as it stands, or stands alone as a short number line. The
+        // rest, nearly every line of a long report, are passed over without reading them.
+        Sighted sighted;
+        bool sightedKnown = false;
         for (std::size_t i = 0; i < n_; ++i) {
             const std::string_view line = report_.line(i);
+            if (i >= kCandidateLines) {
+                if (!sightedKnown) {
+                    sighted = sightedOf(counts);
+                    sightedKnown = true;
+                }
+                if (sighted.none()) {
+                    break;
+                }
+                if (!sighted.mayBe(line)) {
+                    continue;
+                }
+            }
             if (!mayNumberPage(line)) {
                 continue;
             }
@@ -423,6 +484,7 @@ class Finder {
                 }
                 it = counts.emplace(a_.text, Count{}).first;
                 it->second.form = formOf(a_);
+                it->second.word = pageWordOf(a_);
             }
             Count& c = it->second;
             if (c.dead) {
@@ -432,6 +494,7 @@ class Finder {
                 (i - c.at.back() < kMinPageLines || (a_.number != c.last + 1 && a_.number != 1))) {
                 c.dead = true;
                 c.at = {};
+                sightedKnown = false;
                 continue;
             }
             c.at.push_back(static_cast<std::uint32_t>(i));
@@ -453,6 +516,15 @@ class Finder {
         anchors.later = best->at;
         splitFirst(anchors);
         return anchors;
+    }
+
+    // The page word of a page-number line as printed; empty for a line that stands alone.
+    static std::string pageWordOf(const Comparable& c) {
+        std::size_t e = c.formFrom;
+        while (e < c.formTo && isLetter(c.text[e])) {
+            ++e;
+        }
+        return c.text.substr(c.formFrom, e - c.formFrom);
     }
 
     // The page number's words as printed, its numbers N and M.
@@ -482,11 +554,28 @@ class Finder {
     std::optional<Anchors> formFeeds() const {
         Anchors anchors;
         anchors.evidence = PageEvidence::FormFeed;
-        for (std::size_t i = 0; i < n_; ++i) {
-            if (report_.line(i).find('\f') != std::string_view::npos &&
-                (anchors.later.empty() || i - anchors.later.back() >= kMinPageLines)) {
-                anchors.later.push_back(static_cast<std::uint32_t>(i));
+        // One search of the report's bytes rather than one a line: form feeds are few.
+        const std::string_view bytes = report_.bytes();
+        for (std::size_t i = 0; i < n_;) {
+            const std::size_t from = report_.offsetOf(i);
+            const void* const hit = std::memchr(bytes.data() + from, '\f', bytes.size() - from);
+            if (hit == nullptr) {
+                break;
             }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+            // The line holding it: the last one to start at or before it.
+            std::size_t lo = i;
+            std::size_t hi = n_;
+            while (hi - lo > 1) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                (report_.offsetOf(mid) <= at ? lo : hi) = mid;
+            }
+            // As the line is read: its first kReadLimit bytes.
+            if (at - report_.offsetOf(lo) < LineList::kReadLimit &&
+                (anchors.later.empty() || lo - anchors.later.back() >= kMinPageLines)) {
+                anchors.later.push_back(static_cast<std::uint32_t>(lo));
+            }
+            i = lo + 1;
         }
         splitFirst(anchors);
         if (anchors.later.empty()) {
@@ -512,6 +601,21 @@ class Finder {
         for (const char c : line) {
             if (!isBlank(c)) {
                 return isDigit(c) ? '0' : c;
+            }
+        }
+        return '\0';
+    }
+
+    // firstPrinted of line i, read from the report's bytes without finding the line's end:
+    // a line's break is no letter of it.
+    char leadOf(std::size_t i) const {
+        const std::string_view bytes = report_.bytes();
+        const std::size_t from = report_.offsetOf(i);
+        const std::size_t end = std::min(report_.offsetOf(i + 1), from + LineList::kReadLimit);
+        for (std::size_t p = from; p < end; ++p) {
+            const char c = bytes[p];
+            if (!isBlank(c)) {
+                return c == '\r' || c == '\n' ? '\0' : isDigit(c) ? '0' : c;
             }
         }
         return '\0';
@@ -558,8 +662,7 @@ class Finder {
         const std::string_view line0 = report_.line(f0);
         const std::string_view line1 = report_.line(f1);
         for (std::size_t i = f1 + 1; i < n_; ++i) {
-            const std::string_view line = report_.line(i);
-            if (firstPrinted(line) != lead || !alike(line, line0, o0)) {
+            if (leadOf(i) != lead || !alike(report_.line(i), line0, o0)) {
                 continue;
             }
             const std::size_t j = nextPrinted(i);

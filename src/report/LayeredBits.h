@@ -73,6 +73,23 @@ class LayeredBits {
         return npos;
     }
 
+    // The first line at or after `from` that is not a member, or size(): a word of the
+    // lowest level at a time, as long runs of members are what it passes over.
+    std::size_t nextAbsent(std::size_t from) const {
+        const std::vector<std::uint64_t>& level = levels_.front();
+        for (std::size_t w = from / 64; w < level.size(); ++w) {
+            std::uint64_t word = ~level[w];
+            if (w == from / 64) {
+                word &= ~std::uint64_t{0} << (from % 64);
+            }
+            if (word != 0) {
+                const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+                return i < size_ ? i : size_;
+            }
+        }
+        return size_;
+    }
+
     // The last member at or before `from`, or npos.
     std::size_t prev(std::size_t from) const {
         if (from == npos) {

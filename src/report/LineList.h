@@ -60,6 +60,13 @@ class LineList {
         return bytes().substr(begin, end - begin);
     }
 
+    // Whether line(i) may be `size` bytes long, told from the line index alone, without
+    // reading the line: a scan for one line's copies passes most lines over this way.
+    bool mayBeOfSize(std::size_t i, std::size_t size) const {
+        const std::size_t raw = startOf(i + 1) - index()[i]; // with its break, if any
+        return size >= kReadLimit ? raw >= size : raw >= size && raw <= size + 2;
+    }
+
     // Lines first .. first + count - 1 as a list of their own, each with its break, in the
     // same encoding: a heading taken from the report. Requires first + count <= count().
     LineList slice(std::size_t first, std::size_t count) const;

@@ -375,8 +375,12 @@ bool ReportStream::index() {
         const std::size_t have = got > mark_ ? got - mark_ : 0;
         const std::size_t limit = final ? have : have > kLookahead ? have - kLookahead : 0;
         while (j < limit) {
-            j = static_cast<std::size_t>(findAny<'\0', '\r', '\n'>(text + j, text + limit, high) -
-                                         text);
+            j = static_cast<std::size_t>(
+                passBreaks(text + j, text + limit, high,
+                           [&](const char* lf) {
+                               starts.push_back(static_cast<std::uint32_t>(lf - text + 1));
+                           }) -
+                text);
             if (j == limit) {
                 break;
             }

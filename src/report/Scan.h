@@ -48,6 +48,51 @@ inline const char* findAny(const char* p, const char* end, bool high = false,
     return end;
 }
 
+// Passes over the line breaks of [p, end), sixteen bytes at a time, calling lf(q) for each
+// LF at q (a CR just before its LF is part of that break) until a byte that needs more: a
+// NUL, a CR that is not seen followed by its LF, or with `high` a byte from 0x80 up. Returns
+// that byte, or end. Lines are short: one test of sixteen bytes takes all breaks in them.
+template <class F> inline const char* passBreaks(const char* p, const char* end, bool high, F lf) {
+#if defined(__SSE2__)
+    const unsigned highMask = high ? 0xFFFFu : 0u;
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const auto crs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        unsigned crsPassed = crs & (lfs >> 1);
+        if ((crs & 0x8000u) != 0 && end - p > 16 && p[16] == '\n') {
+            crsPassed |= 0x8000u;
+        }
+        const unsigned stops =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) |
+            (static_cast<unsigned>(_mm_movemask_epi8(v)) & highMask) | (crs & ~crsPassed);
+        if (stops != 0) {
+            const auto first = static_cast<unsigned>(__builtin_ctz(stops));
+            lfs &= (1u << first) - 1;
+        }
+        for (; lfs != 0; lfs &= lfs - 1) {
+            lf(p + __builtin_ctz(lfs));
+        }
+        if (stops != 0) {
+            return p + __builtin_ctz(stops);
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == '\n') {
+            lf(p);
+        } else if (b == '\r' && end - p > 1 && p[1] == '\n') {
+            continue;
+        } else if (b == '\0' || b == '\r' || (high && b >= 0x80)) {
+            return p;
+        }
+    }
+    return end;
+}
+
 // The last byte in [begin, end) that is one of Cs, or nullptr when there is none.
 template <char... Cs> inline const char* findLastAny(const char* begin, const char* end) {
 #if defined(__SSE2__)

@@ -191,9 +191,12 @@ TEST_P(PublishTest, AWatchKeepsTheServerCurrentAndReadersNeverSeePartOfAPage) {
         EXPECT_EQ(readFile(pages + "/a.html"), pageOf(results(kRewrites + 1)));
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_TRUE(startServer());
-        EXPECT_TRUE(waitUntil([&] {
-            return readFile(served + "/a.html") == pageOf(results(kRewrites + 1));
-        })) << watch.err;
+        // The retries wait longer after each failure (up to a minute): the next may come
+        // well after the server is back.
+        EXPECT_TRUE(waitUntil(
+            [&] { return readFile(served + "/a.html") == pageOf(results(kRewrites + 1)); },
+            Child::in(std::chrono::seconds(150))))
+            << watch.err;
     }
     watch.signal(SIGTERM);
     EXPECT_EQ(watch.wait(), 0) << watch.err;
