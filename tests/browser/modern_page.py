@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
@@ -276,8 +277,16 @@ def main():
                               height=height, deviceScaleFactor=scale, mobile=mobile)
                 devtools.call("Page.navigate", session, url="file://" + page_path)
                 devtools.wait_for("Page.loadEventFired")
-                seen = devtools.call("Runtime.evaluate", session, expression=PROBE,
-                                     returnByValue=True)["result"]["value"]
+                # The page lays its report out after the load, in steps: on a busy machine
+                # the text may be drawn a little later.
+                deadline = time.monotonic() + 15
+                while True:
+                    seen = devtools.call("Runtime.evaluate", session, expression=PROBE,
+                                         returnByValue=True)["result"]["value"]
+                    if (seen["text"].rstrip("\n") == expected.rstrip("\n") or
+                            time.monotonic() > deadline):
+                        break
+                    time.sleep(0.1)
                 where = "%d px wide" % width
                 if seen["innerWidth"] != width:
                     failures.append("%s: laid out %d px wide" % (where, seen["innerWidth"]))
