@@ -182,13 +182,20 @@ TEST_P(PublishTest, AWatchKeepsTheServerCurrentAndReadersNeverSeePartOfAPage) {
     EXPECT_TRUE(waitUntil([&] {
         return readFile(served + "/index.html") == readFile(pages + "/index.html");
     })) << watch.err;
-    EXPECT_EQ(namesIn(served), (std::set<std::string>{"a.html", "index.html"}));
+    // The watch may still be putting up an index of the same text: its part goes once done.
+    EXPECT_TRUE(waitUntil([&] {
+        return namesIn(served) == std::set<std::string>{"a.html", "index.html"};
+    })) << "served: "
+        << namesIn(served).size() << " files";
 
     if (GetParam() != Server::Share) {
         stopServer();
         report("a.rpt", results(kRewrites + 1));
         ASSERT_TRUE(watch.waitForErr("cannot publish to 127.0.0.1: ")) << watch.err;
-        EXPECT_EQ(readFile(pages + "/a.html"), pageOf(results(kRewrites + 1)));
+        // The failure told may be an upload that was under way when the server went.
+        EXPECT_TRUE(waitUntil([&] {
+            return readFile(pages + "/a.html") == pageOf(results(kRewrites + 1));
+        })) << watch.err;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_TRUE(startServer());
         // The retries wait longer after each failure (up to a minute): the next may come
