@@ -342,15 +342,9 @@ bool mayNumberPage(std::string_view line) {
     if (mayStandAlone(line)) {
         return true;
     }
-    std::size_t first = 0;
-    while (first < line.size() && isBlank(line[first])) {
-        ++first;
-    }
-    std::size_t last = line.size();
-    while (last > first && isBlank(line[last - 1])) {
-        --last;
-    }
-    for (std::size_t i = first; i < last;) {
+    // Blanks are no letters: the words are looked for in the line as it stands.
+    const std::size_t last = line.size();
+    for (std::size_t i = 0; i < last;) {
         if (!isLetter(line[i])) {
             ++i;
             continue;
