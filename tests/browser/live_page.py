@@ -71,8 +71,14 @@ def check_updated(rpt2html, work, devtools, failures):
     for page, shown in cases:
         devtools.call("Page.navigate", session, url="file://" + page)
         devtools.wait_for("Page.loadEventFired")
-        seen = devtools.call("Runtime.evaluate", session, expression=UPDATED,
-                             returnByValue=True)["result"].get("value")
+        # The line may be drawn a little after the load on a busy machine.
+        deadline = time.monotonic() + 15
+        while True:
+            seen = devtools.call("Runtime.evaluate", session, expression=UPDATED,
+                                 returnByValue=True)["result"].get("value")
+            if seen or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
         name = os.path.basename(page)
         if not seen:
             failures.append("%s shows no Updated line" % name)
