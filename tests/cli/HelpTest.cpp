@@ -92,7 +92,7 @@ TEST(Rpt2htmlHelp, TheUsageManualAndReadmeNameEveryOption) {
     ASSERT_GE(options.size(), 14u) << help.out;
 
     const std::string usage = run({kTool}).err;
-    const std::string manual = unescaped(readFile(kSource + "/packaging/rpt2html.1"));
+    const std::string manual = unescaped(readFile(kSource + "/packaging/rpt2html.1.in"));
     const std::string manualOptions = section(manual, ".SH OPTIONS", ".SH");
     const std::string manualSynopsis = section(manual, ".SH SYNOPSIS", ".SH");
     const std::string readme = readFile(kSource + "/README.md");
