@@ -218,12 +218,19 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
 
     // The classic page of a report file is made as the report is read; heading removal
     // finds what goes on its lines where they lie. Anything else loads the report as a text.
+    const bool removes = settings.headerFile || settings.headerLines || settings.autoHeader;
     std::optional<report::ReportStream> stream;
+    std::string readAlready; // what a stream on standard input read before it was given up
     if (!fromStdin && job.fd < 0 && !settings.dryRun && !settings.frame) {
         stream = report::ReportStream::open(job.report, report::LineList::kDefaultCapacity,
                                             settings.reading);
+    } else if (fromStdin && !toStdout && !removes && !settings.dryRun && !settings.frame) {
+        // A pipe's plain page, as it comes: a page file left unfinished by a failure is
+        // never put in place, where standard output would have shown part of one.
+        stream = report::ReportStream::openStream(report::kStandardInput, reportName,
+                                                  report::LineList::kDefaultCapacity,
+                                                  settings.reading, readAlready);
     }
-    const bool removes = settings.headerFile || settings.headerLines || settings.autoHeader;
     const auto tell = [&](const report::Loaded& loaded) {
         if (settings.verbose) {
             console.message(reportName + ": " + howRead(loaded));
@@ -239,7 +246,8 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     report::LineList loadedRep;
     if (!stream) {
         tell(fromStdin ? loadedRep.loadFromFd(report::kStandardInput, reportName,
-                                              report::LineList::kDefaultCapacity, settings.reading)
+                                              report::LineList::kDefaultCapacity, settings.reading,
+                                              readAlready)
              : job.fd >= 0
                  ? loadedRep.loadFromFd(job.fd, job.report, report::LineList::kDefaultCapacity,
                                         settings.reading)

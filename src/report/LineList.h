@@ -25,6 +25,8 @@ class LineList {
     // No text is ever larger, whatever capacity loading is given: lines are indexed
     // with 32-bit offsets.
     static constexpr std::size_t kMaxText = 0xFFFFFFFFu;
+    // How far past a NUL a stream (a pipe) is read to count what was left out.
+    static constexpr std::uint64_t kNulCountLimit = std::uint64_t{16} << 20;
 
     LineList() = default;
     explicit LineList(std::string text, Encoding encoding = Encoding::Windows1252);
@@ -95,8 +97,9 @@ class LineList {
     Loaded loadFromFile(const std::string& path, std::size_t capacity = kDefaultCapacity,
                         Reading reading = Reading::Guess);
     // Reads an open descriptor to its end, as loadFromFile does; name is for messages.
+    // `readAlready` are its first bytes, when they have been read from it already.
     Loaded loadFromFd(int fd, const std::string& name, std::size_t capacity = kDefaultCapacity,
-                      Reading reading = Reading::Guess);
+                      Reading reading = Reading::Guess, std::string_view readAlready = {});
 
     // Removes whole lines in one pass, the kept text sliding down in place. `next` sets
     // the next stretch to remove (its first line and how many) and returns false when

@@ -131,9 +131,6 @@ class BreakNormalizer {
     std::string stage_;
 };
 
-// How far past a NUL a stream is read to count what was left out.
-constexpr std::uint64_t kNulCountLimit = std::uint64_t{16} << 20;
-
 // The byte-order marks, as the encodings' bytes for U+FEFF.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
@@ -185,8 +182,8 @@ Loaded LineList::loadFromFile(const std::string& path, std::size_t capacity, Rea
     return loadFromFd(fd.get(), path, capacity, reading);
 }
 
-Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity,
-                            Reading reading) {
+Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity, Reading reading,
+                            std::string_view readAlready) {
     capacity = std::min(capacity, kMaxText);
     const FileStatus st = statusOf(fd);
     if (st.error) {
@@ -213,7 +210,11 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     };
 
     // The first bytes decide; a pipe may hand over fewer than a byte-order mark at first.
-    std::size_t got = 0;
+    if (chunk.size() < readAlready.size()) {
+        chunk.resize(readAlready.size());
+    }
+    readAlready.copy(chunk.data(), readAlready.size());
+    std::size_t got = readAlready.size();
     while (got < kUtf8Mark.size()) {
         const std::size_t n = readSome(fd, chunk.data() + got, chunk.size() - got, name);
         if (n == 0) {

@@ -72,9 +72,10 @@ char* putReference(char* w, char32_t ch) {
 // Writes [p, end) of a report's bytes to out as the classic page shows them: every break
 // (CR LF, LF, lone CR) as CR LF, &, < and > as entities, letters as `letters` says. The
 // bytes at hand go on to `limit`, where the text ends when `final`: a CR's LF, or a
-// letter's bytes, may lie past `end`.
+// letter's bytes, may lie past `end`. `lone` counts the breaks of one byte, which the text
+// makes two of.
 Escaped escapeInto(const char* p, const char* end, const char* limit, bool final, Letters letters,
-                   BlockWriter& out) {
+                   BlockWriter& out, std::uint64_t& lone) {
     const bool high = letters != Letters::Kept;
     while (p < end) {
         const char* const stepEnd = static_cast<std::size_t>(end - p) > kStep ? p + kStep : end;
@@ -94,12 +95,15 @@ Escaped escapeInto(const char* p, const char* end, const char* limit, bool final
             if (c == '\n') {
                 w = put(w, kBreak);
                 ++p;
+                ++lone;
             } else if (c == '\r') {
                 if (p + 1 == limit && !final) {
                     stop = Stop::More;
                     break;
                 }
-                p += p + 1 < limit && p[1] == '\n' ? 2 : 1;
+                const bool pair = p + 1 < limit && p[1] == '\n';
+                p += pair ? 2 : 1;
+                lone += pair ? 0 : 1;
                 w = put(w, kBreak);
             } else if (c == '\0') {
                 stop = Stop::Nul;
@@ -158,31 +162,10 @@ std::string& readBuffer() {
 
 } // namespace
 
-std::optional<ReportStream> ReportStream::open(const std::string& path, std::size_t capacity,
-                                               Reading reading) {
-    if (reading == Reading::Utf16LE || reading == Reading::Utf16BE) {
-        return std::nullopt;
-    }
-    ReportStream stream;
-    stream.fd_ = openForReading(path);
-    const FileStatus st = statusOf(stream.fd_.get());
-    // What is no regular file, or cannot be told, loading reads or refuses as it always has.
-    if (st.error || !st.regular || st.size > std::min(capacity, LineList::kMaxText) / 2) {
-        return std::nullopt;
-    }
-    stream.name_ = path;
-    stream.size_ = st.size;
-    char head[3] = {};
-    std::size_t got = 0;
-    while (got < sizeof head) {
-        const std::size_t n = readAt(stream.fd_.get(), head + got, sizeof head - got, got, path);
-        if (n == 0) {
-            break;
-        }
-        got += n;
-    }
-    const std::string_view start(head, got);
-    Loaded& loaded = stream.loaded_;
+// What the report's first bytes say: a byte-order mark, and whether its letters are still
+// to be guessed. False for UTF-16, which is loaded instead.
+bool ReportStream::startWith(std::string_view start, Reading reading) {
+    Loaded& loaded = loaded_;
     loaded.read = reading;
     if (reading == Reading::Guess) {
         loaded.why = Loaded::Why::ByteOrderMark;
@@ -194,30 +177,125 @@ std::optional<ReportStream> ReportStream::open(const std::string& path, std::siz
         }
     }
     if (loaded.read == Reading::Utf16LE || loaded.read == Reading::Utf16BE) {
-        return std::nullopt;
+        return false;
     }
     const std::string_view mark = byteOrderMark(loaded.read);
-    stream.mark_ = start.starts_with(mark) ? mark.size() : 0;
-    stream.guessing_ = loaded.read == Reading::Guess;
-    if (stream.guessing_) {
+    mark_ = start.starts_with(mark) ? mark.size() : 0;
+    guessing_ = loaded.read == Reading::Guess;
+    if (guessing_) {
         // Until a byte from 0x80 up says otherwise.
         loaded.read = Reading::Windows1252;
         loaded.why = Loaded::Why::Ascii;
     }
-    return stream;
+    return true;
 }
 
-void ReportStream::guessFrom(std::uint64_t from) {
-    guessing_ = false;
-    Utf8Check check;
-    check.advance(from);
-    std::string block(kReadBlock, '\0');
-    for (std::uint64_t at = from;;) {
-        const std::size_t n = readAt(fd_.get(), block.data(), block.size(), at, name_);
+std::optional<ReportStream> ReportStream::open(const std::string& path, std::size_t capacity,
+                                               Reading reading) {
+    if (reading == Reading::Utf16LE || reading == Reading::Utf16BE) {
+        return std::nullopt;
+    }
+    ReportStream stream;
+    stream.fd_ = openForReading(path);
+    stream.input_ = stream.fd_.get();
+    const FileStatus st = statusOf(stream.input_);
+    // What is no regular file, or cannot be told, loading reads or refuses as it always has.
+    if (st.error || !st.regular || st.size > std::min(capacity, LineList::kMaxText) / 2) {
+        return std::nullopt;
+    }
+    stream.name_ = path;
+    stream.size_ = st.size;
+    char head[3] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const std::size_t n = readAt(stream.input_, head + got, sizeof head - got, got, path);
         if (n == 0) {
             break;
         }
-        const char* const p = block.data();
+        got += n;
+    }
+    if (!stream.startWith(std::string_view(head, got), reading)) {
+        return std::nullopt;
+    }
+    return stream;
+}
+
+std::optional<ReportStream> ReportStream::openStream(int fd, const std::string& name,
+                                                     std::size_t capacity, Reading reading,
+                                                     std::string& readAlready) {
+    readAlready.clear();
+    if (reading == Reading::Utf16LE || reading == Reading::Utf16BE) {
+        return std::nullopt;
+    }
+    const FileStatus st = statusOf(fd);
+    if (st.error || st.regular || st.directory) {
+        return std::nullopt;
+    }
+    ReportStream stream;
+    stream.input_ = fd;
+    stream.name_ = name;
+    stream.once_ = true;
+    stream.capacity_ = std::min(capacity, LineList::kMaxText);
+    // A pipe may hand over fewer than a byte-order mark at first.
+    std::string head(3, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const std::size_t n = stream.next(head.data() + got, head.size() - got, got);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    head.resize(got);
+    if (!stream.startWith(head, reading)) {
+        readAlready = std::move(head);
+        return std::nullopt;
+    }
+    // The text starts after the mark: its first bytes are read again from here.
+    head.erase(0, stream.mark_);
+    if (!head.empty()) {
+        stream.ahead_.push_back(std::move(head));
+    }
+    return stream;
+}
+
+std::size_t ReportStream::next(char* into, std::size_t room, std::uint64_t at) {
+    if (!once_) {
+        return readAt(input_, into, room, at, name_);
+    }
+    if (!ahead_.empty()) {
+        const std::string& front = ahead_.front();
+        const std::size_t n = std::min(room, front.size() - aheadUsed_);
+        std::memcpy(into, front.data() + aheadUsed_, n);
+        aheadUsed_ += n;
+        if (aheadUsed_ == front.size()) {
+            ahead_.pop_front();
+            aheadUsed_ = 0;
+        }
+        return n;
+    }
+    return readOnce(into, room);
+}
+
+std::size_t ReportStream::readOnce(char* into, std::size_t room) {
+    // Filled whole, as a pipe hands over far less at a time; once it has ended it is never
+    // read again (a terminal would wait for another end).
+    std::size_t got = 0;
+    while (!ended_ && got < room) {
+        const std::size_t n = readSome(input_, into + got, room - got, name_);
+        ended_ = n == 0;
+        got += n;
+    }
+    readSoFar_ += got;
+    return got;
+}
+
+void ReportStream::guessFrom(std::uint64_t from, std::string_view atHand) {
+    guessing_ = false;
+    Utf8Check check;
+    check.advance(from);
+    // False once the guess is settled: a NUL ends the text, or a fault the UTF-8.
+    const auto scan = [&check](const char* p, std::size_t n) {
         std::size_t j = check.resume(p, n);
         bool nul = false;
         while (check.valid()) {
@@ -229,10 +307,32 @@ void ReportStream::guessFrom(std::uint64_t from) {
             j = check.sequence(p, j, n);
         }
         if (nul || !check.valid()) {
-            break;
+            return false;
         }
         check.advance(n);
+        return true;
+    };
+    bool more = scan(atHand.data(), atHand.size());
+    std::uint64_t at = from + atHand.size();
+    for (auto piece = ahead_.begin(); more && piece != ahead_.end(); ++piece) {
+        const std::size_t skip = piece == ahead_.begin() ? aheadUsed_ : 0;
+        more = scan(piece->data() + skip, piece->size() - skip);
+        at += piece->size() - skip;
+    }
+    while (more) {
+        // What a report that comes once reads here is written after what was at hand.
+        std::string block(kReadBlock, '\0');
+        const std::size_t n = once_ ? readOnce(block.data(), block.size())
+                                    : readAt(input_, block.data(), block.size(), at, name_);
+        if (n == 0) {
+            break;
+        }
+        more = scan(block.data(), n);
         at += n;
+        if (once_) {
+            block.resize(n);
+            ahead_.push_back(std::move(block));
+        }
     }
     check.end();
     if (!check.valid()) {
@@ -246,12 +346,48 @@ void ReportStream::guessFrom(std::uint64_t from) {
 }
 
 void ReportStream::noteNul(std::uint64_t at) {
+    if (once_) {
+        // Nothing past the NUL is kept: it is read on only so far, to be counted.
+        std::string block(kReadBlock, '\0');
+        const std::uint64_t limit = std::min<std::uint64_t>(capacity_, LineList::kNulCountLimit);
+        while (!ended_ && readSoFar_ - at < limit) {
+            readOnce(block.data(), block.size());
+        }
+        loaded_.nul = Loaded::NulCut{at, readSoFar_ - at, !ended_};
+        return;
+    }
     // What lies past the NUL is only counted: the file's size says it.
     std::uint64_t total = std::max<std::uint64_t>(size_, at + 1);
-    if (const FileStatus now = statusOf(fd_.get()); !now.error) {
+    if (const FileStatus now = statusOf(input_); !now.error) {
         total = std::max<std::uint64_t>(now.size, total);
     }
     loaded_.nul = Loaded::NulCut{at, total - at};
+}
+
+// As title() reads a report file's lines again.
+void ReportStream::FirstTextLine::feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (found_) {
+            return;
+        }
+        if (c == '\r' || c == '\n') {
+            if (c == '\n' && afterCr_) {
+                afterCr_ = false; // the LF of a CR LF
+                continue;
+            }
+            afterCr_ = c == '\r';
+            if (!trimmedBlanks(line_).empty()) {
+                found_ = true;
+                return;
+            }
+            line_.clear();
+            continue;
+        }
+        afterCr_ = false;
+        if (line_.size() < LineList::kReadLimit) {
+            line_ += c;
+        }
+    }
 }
 
 void FormFeedPages::feed(std::string_view bytes) {
@@ -285,7 +421,9 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
                                                       : Letters::Kept;
     // Mapped where the system can: the bytes are then read where they lie, else a block
     // at a time into a buffer of the thread's.
-    mapped_ = MappedFile::map(fd_.get(), size_);
+    if (!once_) {
+        mapped_ = MappedFile::map(input_, size_);
+    }
     std::string& buffer = readBuffer();
     const char* from = mapped_ ? mapped_->bytes().data() + std::min<std::uint64_t>(mark_, size_)
                                : buffer.data(); // the first byte not yet written
@@ -294,30 +432,38 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
         mapped_ ? mapped_->bytes().size() - std::min<std::uint64_t>(mark_, size_) : 0;
     bool final = mapped_.has_value();
     char last = '\n'; // the text's last byte so far: an empty text ends as if with a break
+    std::uint64_t lone = 0;
     for (;;) {
         // Only a few bytes are ever left over but after a guess, which leaves a block's
         // rest to go first.
         if (!final && have <= kLookahead) {
             std::memmove(buffer.data(), from, have);
             from = buffer.data();
-            const std::size_t n =
-                readAt(fd_.get(), buffer.data() + have, kReadBlock, offset + have, name_);
+            const std::size_t n = next(buffer.data() + have, kReadBlock, offset + have);
             final = n == 0;
             have += n;
         }
         const char* const limit = from + have;
-        const Escaped e = escapeInto(from, limit, limit, final, letters, out);
+        const Escaped e = escapeInto(from, limit, limit, final, letters, out, lone);
         const auto used = static_cast<std::size_t>(e.at - from);
         if (used > 0) {
             last = e.at[-1];
             pages_.feed(std::string_view(from, used));
+            if (once_) {
+                // Loading's refusal, which a file's size tells before it is read.
+                if (offset + used - mark_ + lone > capacity_) {
+                    throw EInvalidOperation("Text exceeds memo capacity", name_, std::error_code{},
+                                            capacityLimit(capacity_));
+                }
+                firstLine_.feed(std::string_view(from, used));
+            }
         }
         if (e.why == Stop::Nul) {
             noteNul(offset + used);
             break;
         }
         if (e.why == Stop::High) {
-            guessFrom(offset + used);
+            guessFrom(offset + used, std::string_view(e.at, have - used));
             letters = loaded_.read == Reading::Utf8 ? Letters::References : Letters::Kept;
         }
         if (e.why == Stop::End && final) {
@@ -338,9 +484,12 @@ void ReportStream::checkNotCut() const {
 }
 
 bool ReportStream::index() {
+    if (once_) {
+        return false;
+    }
     std::size_t got = 0;
     bool final = false;
-    mapped_ = MappedFile::map(fd_.get(), size_);
+    mapped_ = MappedFile::map(input_, size_);
     if (mapped_) {
         got = size_;
         final = true;
@@ -365,8 +514,8 @@ bool ReportStream::index() {
     while (!end) {
         if (!final) {
             const std::size_t n =
-                readAt(fd_.get(), whole_.get() + got,
-                       std::min<std::size_t>(kReadBlock, size_ - got), got, name_);
+                readAt(input_, whole_.get() + got, std::min<std::size_t>(kReadBlock, size_ - got),
+                       got, name_);
             got += n;
             final = n == 0 || got == size_;
         }
@@ -436,9 +585,10 @@ void ReportStream::writeClassicPage(const Removal& removal, BlockWriter& out) {
     const std::string_view text = lines_.bytes();
     const char* const base = text.data();
     char last = '\n';
+    std::uint64_t lone = 0; // the lines are text: their breaks are two bytes already
     const auto keep = [&](std::size_t from, std::size_t to) {
         if (to > from) {
-            escapeInto(base + from, base + to, base + text.size(), true, letters, out);
+            escapeInto(base + from, base + to, base + text.size(), true, letters, out, lone);
             last = base[to - 1];
         }
     };
@@ -474,13 +624,16 @@ std::string ReportStream::title(const LineList& heading, const Removal& removal)
         }
         return {};
     }
+    if (once_) {
+        return titleOf(firstLine_.line());
+    }
     // Read again from the start, a line at a time, as far as the first that is not blank:
     // mostly the first line.
     std::string& buffer = readBuffer();
     std::string line;
     bool afterCr = false;
     for (std::uint64_t at = mark_;;) {
-        const std::size_t n = readAt(fd_.get(), buffer.data(), kReadBlock, at, name_);
+        const std::size_t n = readAt(input_, buffer.data(), kReadBlock, at, name_);
         for (std::size_t i = 0; i < n; ++i) {
             const char c = buffer[i];
             if (c == '\0') {

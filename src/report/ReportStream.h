@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,13 +47,21 @@ class ReportStream {
     // CR LF (loading then says so). Throws EFOpenError.
     static std::optional<ReportStream> open(const std::string& path, std::size_t capacity,
                                             Reading reading);
+    // A report that comes once, in order, to its end (a pipe on standard input, `fd`, which
+    // the caller keeps open), for its plain page only: its bytes are written as they come,
+    // so it is never held whole, and a text that passes `capacity` ends the page with
+    // loading's error. Nothing when it must be loaded instead (a file, which open() reads,
+    // or UTF-16), with the bytes already read from it in `readAlready`. Throws EFOpenError.
+    static std::optional<ReportStream> openStream(int fd, const std::string& name,
+                                                  std::size_t capacity, Reading reading,
+                                                  std::string& readAlready);
 
     // Writes the report's classic page. Throws EFReadError, EWriteError.
     void writeClassicPage(BlockWriter& out);
 
     // Reads the report whole as it lies and indexes its lines there, for finding what goes.
-    // False when it holds a lone CR (a break only loading makes): it must then be loaded.
-    // Throws EFReadError.
+    // False when it holds a lone CR (a break only loading makes): it must then be loaded;
+    // false for a report that comes once, which is never held. Throws EFReadError.
     bool index();
     bool indexed() const { return indexed_; }
     // The indexed report's lines: read only, valid while the stream is.
@@ -71,15 +80,36 @@ class ReportStream {
     std::size_t pages() const { return pages_.pages(); }
 
   private:
+    // The first line that is not blank, kept as it passes, up to the length a title reads:
+    // a report that comes once cannot be read again for it.
+    class FirstTextLine {
+      public:
+        void feed(std::string_view bytes);
+        bool found() const { return found_; }
+        const std::string& line() const { return line_; }
+
+      private:
+        std::string line_;
+        bool afterCr_ = false;
+        bool found_ = false;
+    };
+
     ReportStream() = default;
+    // Reads up to `room` bytes from the report's byte `at` on; for a report that comes
+    // once, the bytes read ahead first, then the next ones (`at` is where they are).
+    std::size_t next(char* into, std::size_t room, std::uint64_t at);
+    // A report that comes once: its next bytes, filling `room` unless it ends first.
+    std::size_t readOnce(char* into, std::size_t room);
+    bool startWith(std::string_view start, Reading reading);
     // Reads on from the first byte from 0x80 up, at `from`, as far as loading's guess
-    // reads, and settles the guess.
-    void guessFrom(std::uint64_t from);
+    // reads, and settles the guess; `atHand` are the bytes from `from` on already read.
+    void guessFrom(std::uint64_t from, std::string_view atHand);
     void noteNul(std::uint64_t at);
     // Throws EFReadError when the mapped report was cut short as it was read.
     void checkNotCut() const;
 
-    UniqueFd fd_;
+    UniqueFd fd_;    // when the stream opened the report itself
+    int input_ = -1; // the descriptor read
     std::string name_;
     std::uint64_t size_ = 0;
     std::size_t mark_ = 0; // a byte-order mark's bytes, which are not text
@@ -91,6 +121,16 @@ class ReportStream {
     bool indexed_ = false;
     LineList lines_;
     FormFeedPages pages_;
+
+    // A report that comes once (a pipe): read in order, to its end, which nothing tells
+    // beforehand; its text may not pass `capacity_`.
+    bool once_ = false;
+    bool ended_ = false;
+    std::uint64_t readSoFar_ = 0; // bytes it has handed over
+    std::size_t capacity_ = 0;
+    std::deque<std::string> ahead_; // read ahead by the guess, not yet written
+    std::size_t aheadUsed_ = 0;     // of ahead_.front()
+    FirstTextLine firstLine_;
 };
 
 } // namespace report
