@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
             try {
                 report::LineList rep;
                 rep.loadFromFile(path.string());
-                report::DeleteHeaders(rep, header);
+                // The window's Open, Delete Headers (undo kept) and Save As.
+                const report::Removed taken =
+                    report::RemoveKeeping(rep, report::FindCopies(rep, header, report::Runs::Once));
                 report::writeFileAtomically((dir / "talvora-big.html").string(),
                                             [&rep](report::BlockWriter& out) {
                                                 report::WritePage(rep, report::PageSettings{}, out);

@@ -48,7 +48,7 @@ void BM_DeleteHeaders(benchmark::State& state) {
         state.PauseTiming();
         report::LineList l = loaded;
         state.ResumeTiming();
-        report::DeleteHeaders(l, header);
+        report::Remove(l, report::FindCopies(l, header, report::Runs::Once));
         benchmark::DoNotOptimize(l.count());
     }
 }
@@ -61,7 +61,7 @@ void BM_WholeConversion(benchmark::State& state) {
     for (auto _ : state) {
         report::LineList l;
         l.loadFromFile(reportPath());
-        report::DeleteHeaders(l, header);
+        report::Remove(l, report::FindCopies(l, header, report::Runs::UntilNoneLeft));
         report::writeFileAtomically(page, [&l](report::BlockWriter& out) {
             report::WritePage(l, report::PageSettings{}, out);
         });

@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
         }
     });
     const double undoFindCore = millis([&] { report::PutBack(core, taken); });
-    report::DeleteHeaders(core, header);
+    report::Remove(core, report::FindCopies(core, header, report::Runs::Once));
     const double saveCore = millis([&] {
         report::writeFileAtomically(dir.filePath("core.html").toStdString(),
                                     [&core](report::BlockWriter& out) {

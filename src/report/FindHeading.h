@@ -86,7 +86,4 @@ LineList HeadingLines(const LineList& report, const PageHeading& found);
 // above the heading, the page break); page 1 stays as printed.
 Removal RemovalOf(const LineList& report, const PageHeading& found);
 
-// Removes every later page's block; page 1 stays as printed.
-void RemoveHeadings(LineList& report, const PageHeading& found);
-
 } // namespace report

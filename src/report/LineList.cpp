@@ -115,18 +115,6 @@ void LineList::insert(std::size_t i, std::string_view s) {
     }
 }
 
-void LineList::remove(std::size_t i) {
-    ownText();
-    const std::size_t begin = index()[i];
-    // The last line without a break after it goes alone; the break before it stays.
-    const std::size_t end = startOf(i + 1);
-    text_.erase(begin, end - begin);
-    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (std::size_t k = i; k < starts_.size(); ++k) {
-        starts_[k] -= static_cast<Offset>(end - begin);
-    }
-}
-
 void LineList::clear() {
     borrowed_ = {};
     text_.clear();

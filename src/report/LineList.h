@@ -73,7 +73,6 @@ class LineList {
 
     void insert(std::size_t i, std::string_view s);
     void append(std::string_view s) { insert(count(), s); }
-    void remove(std::size_t i);
     void clear();
 
     const std::string& text() const { return text_; }
@@ -84,7 +83,6 @@ class LineList {
 
     // What the bytes are; loading sets it, every other change keeps it.
     Encoding encoding() const { return encoding_; }
-    void setEncoding(Encoding encoding) { encoding_ = encoding; }
 
     // Replaces the text with the file's, line breaks made CR LF, up to the first NUL.
     // The encoding is guessed unless `reading` names it: a byte-order mark (UTF-8,
@@ -103,7 +101,7 @@ class LineList {
     // none is left; stretches ascend and do not overlap. `taken`, when given, sees each
     // stretch's bytes (its lines with the breaks the text holds for them) before they are
     // overwritten. A stretch that ends with the last line of a text without a final break
-    // leaves the break before it, as remove does.
+    // leaves the break before it.
     void removeLines(const std::function<bool(std::size_t& first, std::size_t& count)>& next,
                      const std::function<void(std::size_t first, std::size_t count,
                                               std::string_view bytes)>& taken = {});

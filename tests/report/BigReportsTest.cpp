@@ -1,7 +1,7 @@
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "support/PageModel.h"
+#include "support/Removals.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
 #include "system/Errors.h"
@@ -52,7 +52,7 @@ TEST(BigReports, LoadAndConvertWhole) {
             EXPECT_EQ(rep.count(), c.lines) << c.name;
         }
         EXPECT_LE(rep.line(0).size(), LineList::kReadLimit);
-        report::DeleteHeaders(rep, LineList("RESULTS\r\n"));
+        DeleteHeaders(rep, LineList("RESULTS\r\n"));
         report::writeFileAtomically(dir.file("big.html"), [&rep](report::BlockWriter& out) {
             report::WritePage(rep, report::PageSettings{}, out);
         });

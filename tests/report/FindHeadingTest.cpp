@@ -1,5 +1,6 @@
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "support/Removals.h"
 #include "support/Reports.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ std::string join(const Report& r) {
 void expectRemoves(const Report& r, const std::string& what) {
     LineList rep(join(r));
     if (const auto found = FindHeading(rep)) {
-        report::RemoveHeadings(rep, *found);
+        RemoveHeadings(rep, *found);
     }
     Report left;
     for (const auto& l : r) {

@@ -1,4 +1,5 @@
 #include "report/LineList.h"
+#include "support/Removals.h"
 #include "support/SystemText.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
@@ -103,12 +104,12 @@ TEST(LineList, RemoveTakesTheLineAndItsBreak) {
     };
     for (const auto& c : cases) {
         LineList l(c.text);
-        l.remove(c.at);
+        removeLine(l, c.at);
         EXPECT_EQ(l.text(), c.expected) << testing::PrintToString(c.text) << " - " << c.at;
         EXPECT_EQ(linesOf(l), linesOf(LineList(c.expected)));
     }
     LineList l("A\r\nB");
-    l.remove(1);
+    removeLine(l, 1);
     EXPECT_EQ(l.count(), 1u);
 }
 
@@ -130,7 +131,7 @@ TEST(LineList, RemoveLinesMatchesRemovingLineByLine) {
     LineList slow(text);
     for (auto s = spans.rbegin(); s != spans.rend(); ++s) {
         for (std::size_t k = s->second; k-- > 0;) {
-            slow.remove(s->first + k);
+            removeLine(slow, s->first + k);
         }
     }
     EXPECT_EQ(fast.text(), slow.text());

@@ -1,5 +1,6 @@
 #include "report/Page.h"
 #include "report/LineList.h"
+#include "support/EscapeHtml.h"
 #include "support/PageModel.h"
 #include "support/SystemText.h"
 #include "support/TempDir.h"
@@ -151,7 +152,7 @@ TEST(WritePage, AUtf8ReportsLettersBecomeCharacterReferences) {
         EXPECT_EQ(classicPage(LineList(c.report + "\r\n", c.encoding)),
                   kOpening + c.body + "\r\n" + closingEachFollowedByBreak())
             << testing::PrintToString(c.report);
-        EXPECT_EQ(report::escapeHtml(c.report, c.encoding), c.body);
+        EXPECT_EQ(escapeHtml(c.report, c.encoding), c.body);
     }
     EXPECT_EQ(classicPage(LineList("\xC3\xA9", report::Encoding::Utf8)),
               kOpening + "&#233;" + closingEachPrecededByBreak());

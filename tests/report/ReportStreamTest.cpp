@@ -235,7 +235,9 @@ TEST(BorrowedLines, ReadAsTheLoadedTextAndMadeOwnBeforeAChange) {
         EXPECT_EQ(list.fullLine(i), loaded.fullLine(i));
     }
     EXPECT_EQ(list.slice(1, 2).text(), "BB\r\n\r\n");
-    list.remove(0);
+    report::Removal first(list.count());
+    first.take(0, 1);
+    report::Remove(list, first);
     EXPECT_FALSE(list.isBorrowed());
     EXPECT_EQ(list.text(), "BB\r\n\r\nC");
 }
