@@ -577,7 +577,7 @@ void MainWindow::findHeaders() {
         std::string block;
         std::size_t offset = 0;
         for (const report::Removed::Piece& piece : taken.pieces) {
-            if (piece.line >= page2 && piece.line < page2 + found->length) {
+            if (piece.lines.first >= page2 && piece.lines.first < page2 + found->length) {
                 block.append(taken.text, offset, piece.bytes);
             }
             offset += piece.bytes;

@@ -31,16 +31,16 @@ void tellHeadingsKept(const std::string& reportName, std::size_t pages, const Se
     }
 }
 
-report::LineList headerFromLines(const report::LineList& rep, LineRange range,
+report::LineList headerFromLines(const report::LineList& rep, report::LineSpan lines,
                                  const std::string& reportName) {
-    if (range.last > rep.count()) {
-        throw Failure("header lines " + std::to_string(range.first) + "-" +
-                          std::to_string(range.last) + " lie beyond the end of " + reportName +
+    if (lines.end() > rep.count()) {
+        throw Failure("header lines " + std::to_string(lines.first + 1) + "-" +
+                          std::to_string(lines.end()) + " lie beyond the end of " + reportName +
                           " (" + std::to_string(rep.count()) +
                           (rep.count() == 1 ? " line)" : " lines)"),
                       reportName);
     }
-    return rep.slice(range.first - 1, range.last - range.first + 1);
+    return rep.slice(lines.first, lines.count);
 }
 
 // A report line as a terminal can show it: control bytes in caret notation, a
@@ -51,8 +51,7 @@ std::string printable(std::string_view line, report::Encoding encoding) {
 
 std::string lineNumbers(report::LineSpan span) {
     const std::string first = std::to_string(span.first + 1);
-    return span.count == 1 ? "line " + first
-                           : "lines " + first + "-" + std::to_string(span.first + span.count);
+    return span.count == 1 ? "line " + first : "lines " + first + "-" + std::to_string(span.end());
 }
 
 // What --verbose says of the furniture found: where page 1 and page 2 print the heading,
@@ -106,9 +105,9 @@ void dryRun(const report::LineList& rep, const report::Removal& removal,
         out += name + ": pages shown by " + printable(evidence, rep.encoding()) + "\n";
     }
     for (const report::Removal::Span& span : removal.spans()) {
-        out += name + ": " + lineNumbers({span.first, span.count}) + ": " +
+        out += name + ": " + lineNumbers(span.lines) + ": " +
                std::string(report::nameOf(span.why)) + "\n";
-        for (std::size_t i = span.first; i < span.first + span.count; ++i) {
+        for (std::size_t i = span.lines.first; i < span.lines.end(); ++i) {
             out += name + ":" + std::to_string(i + 1) + ": " +
                    printable(rep.fullLine(i), rep.encoding()) + "\n";
             emit(false);
@@ -128,12 +127,10 @@ void dryRun(const report::LineList& rep, const report::Removal& removal,
 // Why a marked heading removed nothing, and which lines would: where the finder sees page
 // 2's heading, when it sees one.
 std::string unmatched(const report::LineList& rep, const Settings& settings) {
-    std::string text =
-        settings.headerLines
-            ? lineNumbers({settings.headerLines->first - 1,
-                           settings.headerLines->last - settings.headerLines->first + 1}) +
-                  (settings.headerLines->first == settings.headerLines->last ? " recurs" : " recur")
-            : "the heading in " + settings.headerFileName + " recurs";
+    std::string text = settings.headerLines
+                           ? lineNumbers(*settings.headerLines) +
+                                 (settings.headerLines->count == 1 ? " recurs" : " recur")
+                           : "the heading in " + settings.headerFileName + " recurs";
     text += " nowhere after line " + std::to_string(report::kFirstCandidateLine);
     if (const auto found = report::FindHeading(rep)) {
         text += "; page 2 prints its heading as " +
@@ -187,7 +184,7 @@ std::optional<std::size_t> parseNumber(std::string_view text) {
     return n;
 }
 
-std::optional<LineRange> parseRange(std::string_view text) {
+std::optional<report::LineSpan> parseRange(std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos) {
         return std::nullopt;
@@ -197,7 +194,7 @@ std::optional<LineRange> parseRange(std::string_view text) {
     if (!first || !last || *first == 0 || *last < *first) {
         return std::nullopt;
     }
-    return LineRange{*first, *last};
+    return report::LineSpan{*first - 1, *last - *first + 1};
 }
 
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,

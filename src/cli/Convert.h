@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "report/LineList.h"
+#include "report/LineSpan.h"
 #include "report/Page.h"
 #include "system/Errors.h"
 #include "system/PendingFile.h"
@@ -19,15 +20,10 @@ class Failure : public report::ReportError {
     Failure(const std::string& message, const std::string& path) : ReportError(message, path) {}
 };
 
-struct LineRange {
-    std::size_t first; // from 1
-    std::size_t last;
-};
-
 // A number written in decimal digits alone: no sign, no spaces, nothing after it.
 std::optional<std::size_t> parseNumber(std::string_view text);
-// "FIRST-LAST", two such numbers with 0 < FIRST <= LAST.
-std::optional<LineRange> parseRange(std::string_view text);
+// "FIRST-LAST", two such numbers with 0 < FIRST <= LAST, counting from 1: those lines.
+std::optional<report::LineSpan> parseRange(std::string_view text);
 
 // What every report of one run is converted with.
 struct Settings {
@@ -39,7 +35,7 @@ struct Settings {
     };
     std::optional<Text> headerFile;
     std::string headerFileName;
-    std::optional<LineRange> headerLines;
+    std::optional<report::LineSpan> headerLines;
     bool autoHeader = false;
     // Print what the heading removal would take, and write no page.
     bool dryRun = false;

@@ -190,7 +190,7 @@ void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view b
     const std::size_t keptLines = starts_.size();
     std::size_t linesBefore = 0; // the lines of the stretches before this one
     for (const Stretch& s : stretches) {
-        linesBefore += s.lines;
+        linesBefore += s.lines.count;
     }
     text_.resize(shortened + bytes.size());
     starts_.resize(keptLines + linesBefore);
@@ -200,24 +200,24 @@ void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view b
     std::size_t before = bytes.size(); // the bytes of the stretches before this one
     for (auto s = stretches.rbegin(); s != stretches.rend(); ++s) {
         before -= s->bytes;
-        linesBefore -= s->lines;
+        linesBefore -= s->lines.count;
         // The kept text after this stretch moves up past it, and the stretch goes in.
         const std::size_t keptFrom = s->at - before;
         std::memmove(data + s->at + s->bytes, data + keptFrom, keptEnd - keptFrom);
         std::memcpy(data + s->at, bytes.data() + before, s->bytes);
         keptEnd = keptFrom;
-        const std::size_t keptFirst = s->line - linesBefore;
+        const std::size_t keptFirst = s->lines.first - linesBefore;
         const auto shift = static_cast<Offset>(before + s->bytes);
         for (std::size_t k = keptLinesEnd; k-- > keptFirst;) {
-            starts_[k + linesBefore + s->lines] = starts_[k] + shift;
+            starts_[k + linesBefore + s->lines.count] = starts_[k] + shift;
         }
         keptLinesEnd = keptFirst;
         // The stretch's own lines start at it and after each of its breaks.
-        std::size_t line = s->line;
+        std::size_t line = s->lines.first;
         starts_[line++] = static_cast<Offset>(s->at);
         const char* piece = data + s->at;
         forEachOf<'\n'>(piece, s->bytes, [&](std::size_t lf) {
-            if (lf > 0 && piece[lf - 1] == '\r' && line < s->line + s->lines) {
+            if (lf > 0 && piece[lf - 1] == '\r' && line < s->lines.end()) {
                 starts_[line++] = static_cast<Offset>(s->at + lf + 1);
             }
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/Encoding.h"
+#include "report/LineSpan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,11 +107,10 @@ class LineList {
                      const std::function<void(std::size_t first, std::size_t count,
                                               std::string_view bytes)>& taken = {});
 
-    // A stretch of lines removeLines took: its first line and how many, its first byte and
-    // how many, all in the text before the removal.
+    // A stretch of lines removeLines took: its lines, its first byte and how many, all in
+    // the text before the removal.
     struct Stretch {
-        std::size_t line = 0;
-        std::size_t lines = 0;
+        LineSpan lines;
         std::size_t at = 0;
         std::size_t bytes = 0;
     };

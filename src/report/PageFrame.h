@@ -3,6 +3,7 @@
 #include "report/Escaping.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "report/LineSpan.h"
 #include "report/Refresh.h"
 
 #include <cstddef>
