@@ -34,11 +34,11 @@ void tellHeadingsKept(const std::string& reportName, std::size_t pages, const Se
 report::LineList headerFromLines(const report::LineList& rep, report::LineSpan lines,
                                  const std::string& reportName) {
     if (lines.end() > rep.count()) {
-        throw Failure("header lines " + std::to_string(lines.first + 1) + "-" +
-                          std::to_string(lines.end()) + " lie beyond the end of " + reportName +
-                          " (" + std::to_string(rep.count()) +
-                          (rep.count() == 1 ? " line)" : " lines)"),
-                      reportName);
+        throw report::ReportError("header lines " + std::to_string(lines.first + 1) + "-" +
+                                      std::to_string(lines.end()) + " lie beyond the end of " +
+                                      reportName + " (" + std::to_string(rep.count()) +
+                                      (rep.count() == 1 ? " line)" : " lines)"),
+                                  reportName);
     }
     return rep.slice(lines.first, lines.count);
 }
@@ -206,17 +206,17 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     // A dry run writes no page: where it would go does not matter.
     const bool writes = !settings.dryRun;
     if (writes && !fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
-        throw Failure("the page " + job.page + " is the report itself; choose another with -o",
-                      job.page);
+        throw report::ReportError(
+            "the page " + job.page + " is the report itself; choose another with -o", job.page);
     }
     if (writes && fromStdin && !toStdout &&
         report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
-        throw Failure("the page " + job.page +
-                          " is the report on standard input; choose another with -o",
-                      job.page);
+        throw report::ReportError("the page " + job.page +
+                                      " is the report on standard input; choose another with -o",
+                                  job.page);
     }
     if (writes && !toStdout && !settings.force && report::fileExists(job.page)) {
-        throw Failure(job.page + " already exists; use -f to replace it", job.page);
+        throw report::ReportError(job.page + " already exists; use -f to replace it", job.page);
     }
 
     // The classic page of a report file is made as the report is read; heading removal

@@ -14,12 +14,6 @@
 
 namespace cli {
 
-// A failure of the command line's own, about the file `path`, which the message names.
-class Failure : public report::ReportError {
-  public:
-    Failure(const std::string& message, const std::string& path) : ReportError(message, path) {}
-};
-
 // A number written in decimal digits alone: no sign, no spaces, nothing after it.
 std::optional<std::size_t> parseNumber(std::string_view text);
 // "FIRST-LAST", two such numbers with 0 < FIRST <= LAST, counting from 1: those lines.
@@ -66,7 +60,7 @@ struct Job {
 // the report's text) and --verbose lines (how the report was read, the heading found) go to
 // the console. A page bound for a file is left written and unflushed, not yet in place: the
 // caller finishes it. Nothing is returned for a page that went to standard output, or for
-// a dry run. Throws report::ReportError (a Failure among them). `title`, when given,
+// a dry run. Throws report::ReportError. `title`, when given,
 // receives the page's title; `removed` how many copies of the heading went.
 std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
                                                      Console& console, std::string* title = nullptr,

@@ -90,7 +90,7 @@ void writeIndexFile(const std::string& path, const std::vector<report::IndexEntr
         report::writeFileAtomically(path, report::IndexPage(pages, lang, refresh), replace);
     } catch (const report::ReportError& e) {
         if (e.code() == std::errc::file_exists) {
-            throw Failure(path + " already exists; use -f to replace it", path);
+            throw report::ReportError(path + " already exists; use -f to replace it", path);
         }
         throw;
     }

@@ -262,7 +262,7 @@ class Watcher {
         report::UniqueFd lease = report::openWithoutWaiting(report, openError);
         if (!lease && confinedTo_.contains(report)) {
             // Opened again by name, it might be another file by now.
-            const report::EFOpenError error(report, openError);
+            const report::ReportError error = report::EFOpenError(report, openError);
             console_.message(report::timeOfDayNow() + " " + error.what());
             return Result::Done;
         }

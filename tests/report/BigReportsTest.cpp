@@ -68,11 +68,11 @@ TEST(BigReports, TheCapacityLimitHoldsToTheByte) {
 
     rep.setText("kept\r\n");
     const std::string over = bigFile(dir, std::string(LineList::kDefaultCapacity + 1, 'y'));
-    EXPECT_THROW_MSG(rep.loadFromFile(over), report::EInvalidOperation,
+    EXPECT_THROW_MSG(rep.loadFromFile(over), InvalidOperation,
                      over + ": Text exceeds memo capacity: the limit is " +
                          std::to_string(LineList::kDefaultCapacity >> 20) + " MiB");
     EXPECT_EQ(rep.text(), "kept\r\n");
     // LF breaks become two bytes: a file under the limit can convert to a text over it.
     const std::string lfs(LineList::kDefaultCapacity / 2 + 1, '\n');
-    EXPECT_THROW(rep.loadFromFile(bigFile(dir, lfs)), report::EInvalidOperation);
+    EXPECT_FAILS(rep.loadFromFile(bigFile(dir, lfs)), InvalidOperation);
 }

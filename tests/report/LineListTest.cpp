@@ -200,9 +200,9 @@ TEST(LineList, LoadFailuresLeaveTheTextAsItWas) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
     LineList l("keep\r\n");
-    EXPECT_THROW_MSG(l.loadFromFile(missing), report::EFOpenError,
+    EXPECT_THROW_MSG(l.loadFromFile(missing), Open,
                      "Cannot open file " + missing + ": " + noSuchFile());
-    EXPECT_THROW(l.loadFromFile(dir.path().string()), report::EFOpenError);
+    EXPECT_FAILS(l.loadFromFile(dir.path().string()), Open);
     EXPECT_EQ(l.text(), "keep\r\n");
 }
 
@@ -210,7 +210,7 @@ TEST(LineList, CapacityIsMeasuredOnTheConvertedText) {
     TempDir dir;
     const std::string path = dir.write("r.rpt", "ab\ncd\n"); // 8 bytes once converted
     LineList l("keep");
-    EXPECT_THROW_MSG(l.loadFromFile(path, 7), report::EInvalidOperation,
+    EXPECT_THROW_MSG(l.loadFromFile(path, 7), InvalidOperation,
                      path + ": Text exceeds memo capacity: the limit is 7 bytes");
     EXPECT_EQ(l.text(), "keep");
     l.loadFromFile(path, 8);

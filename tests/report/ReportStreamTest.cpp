@@ -6,6 +6,7 @@
 #include "report/FindHeading.h"
 #include "support/StreamedPage.h"
 #include "support/TempDir.h"
+#include "support/Throws.h"
 #include "support/Text.h"
 #include "system/Errors.h"
 #include "system/SafeSave.h"
@@ -179,7 +180,7 @@ TEST_F(ReportStreamTest, AReportCutShortWhileReadFailsInsteadOfEndingTheProgram)
     std::FILE* page = std::tmpfile();
     ASSERT_NE(page, nullptr);
     report::BlockWriter out(fileno(page), name);
-    EXPECT_THROW(stream->writeClassicPage(removal, out), report::EFReadError);
+    EXPECT_FAILS(stream->writeClassicPage(removal, out), Read);
     std::fclose(page);
 }
 #endif

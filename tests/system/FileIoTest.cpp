@@ -86,8 +86,8 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
         {"/proc/talvora-page.html", 0},
     };
     for (const auto& c : uncreatable) {
-        const auto e =
-            thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(c.target, "x"); });
+        const auto e = thrownBy(report::ReportError::Kind::Create,
+                                [&] { report::writeFileAtomically(c.target, "x"); });
         ASSERT_TRUE(e) << "no error for " << c.target;
         EXPECT_FALSE(e->reason().empty());
         EXPECT_EQ(std::string(e->what()), "Cannot create file " + c.target + ": " + e->reason());
@@ -97,8 +97,8 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
             EXPECT_EQ(e->code(), report::fromErrno(c.error)) << c.target;
         }
     }
-    const auto refused =
-        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(existing, "x", false); });
+    const auto refused = thrownBy(report::ReportError::Kind::Create,
+                                  [&] { report::writeFileAtomically(existing, "x", false); });
     ASSERT_TRUE(refused) << "an existing page was replaced";
     EXPECT_EQ(refused->code(), std::errc::file_exists);
     EXPECT_EQ(std::string(refused->what()), "Cannot create file " + existing + ": File exists");
@@ -168,7 +168,8 @@ TEST(Save, FollowsALinkOnlyWhereThatIsSafe) {
             report::writeFileAtomically(link, "page");
             EXPECT_TRUE(c.followed) << c.name;
             EXPECT_EQ(readFile(target), "page") << c.name;
-        } catch (const report::EFCreateError& e) {
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(e.kind(), report::ReportError::Kind::Create) << c.name;
             EXPECT_FALSE(c.followed) << c.name;
             EXPECT_EQ(std::string(e.what()),
                       "Cannot create file " + link +
@@ -220,34 +221,35 @@ TEST(Load, FailuresCarryTheFileAndTheReason) {
     const std::string big = dir.write("big.rpt", std::string(100, 'x'));
     // Reading a process's memory where nothing is mapped fails after the file opened.
     const std::string unreadable = "/proc/self/mem";
+    using Kind = report::ReportError::Kind;
     struct Case {
         std::string path;
         std::size_t capacity;
+        Kind kind;
         std::string reason;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {missing, LineList::kDefaultCapacity, "No such file or directory",
+        {missing, LineList::kDefaultCapacity, Kind::Open, "No such file or directory",
          "Cannot open file " + missing + ": No such file or directory"},
-        {dir.path().string(), LineList::kDefaultCapacity, "Is a directory",
+        {dir.path().string(), LineList::kDefaultCapacity, Kind::Open, "Is a directory",
          "Cannot open file " + dir.path().string() + ": Is a directory"},
-        {unreadable, LineList::kDefaultCapacity, "Input/output error",
+        {unreadable, LineList::kDefaultCapacity, Kind::Read, "Input/output error",
          "Cannot read file /proc/self/mem: Input/output error"},
-        {big, 10, "the limit is 10 bytes",
+        {big, 10, Kind::InvalidOperation, "the limit is 10 bytes",
          big + ": Text exceeds memo capacity: the limit is 10 bytes"},
-        {big, 0, "the limit is 0 bytes",
+        {big, 0, Kind::InvalidOperation, "the limit is 0 bytes",
          big + ": Text exceeds memo capacity: the limit is 0 bytes"},
     };
     for (const auto& c : cases) {
         LineList l("kept");
-        const auto e = thrownBy<report::ReportError>([&] { l.loadFromFile(c.path, c.capacity); });
+        const auto e = thrownBy(c.kind, [&] { l.loadFromFile(c.path, c.capacity); });
         ASSERT_TRUE(e) << "no error for " << c.path;
         EXPECT_EQ(e->path(), c.path);
         EXPECT_EQ(e->reason(), c.reason);
         EXPECT_EQ(std::string(e->what()), c.message);
         EXPECT_EQ(l.text(), "kept");
     }
-    EXPECT_THROW(LineList().loadFromFile(unreadable), report::EFReadError);
 }
 
 TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
@@ -259,8 +261,8 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
     try {
         const FileSizeLimit limit(4096);
         report::writeFileAtomically(page, std::string(100000, 'x'));
-    } catch (const report::EWriteError& e) {
-        threw = true;
+    } catch (const report::ReportError& e) {
+        threw = e.kind() == report::ReportError::Kind::Write;
         message = e.what();
         error = e.code();
     }
@@ -277,7 +279,8 @@ TEST(Save, WritingToAFullDeviceIsAWriteError) {
     try {
         report::writeAll(fd, "x\r\n", "standard output");
         ADD_FAILURE() << "no error";
-    } catch (const report::EWriteError& e) {
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(e.kind(), report::ReportError::Kind::Write);
         EXPECT_EQ(e.path(), "standard output");
         EXPECT_EQ(e.reason(), "No space left on device");
     }
@@ -322,8 +325,7 @@ TEST(Save, AWriterNamedByATemporaryNamesItsFileInAnError) {
     ASSERT_TRUE(readOnly);
     report::BlockWriter out(readOnly.get(), std::string("week") + "12.html");
     out.put("text");
-    EXPECT_THROW_MSG(out.flush(), report::EWriteError,
-                     "week12.html: Stream write error: Bad file descriptor");
+    EXPECT_THROW_MSG(out.flush(), Write, "week12.html: Stream write error: Bad file descriptor");
 }
 
 TEST(Save, AWrittenPageIsInPlaceOnlyOnceFinished) {
@@ -353,6 +355,6 @@ TEST(Save, AWrittenPageIsInPlaceOnlyOnceFinished) {
     // Not replacing: a page that appeared meanwhile stays.
     auto refused = report::PendingFile::write(dir.file("late.html"), write("mine"), false);
     dir.write("late.html", "theirs");
-    EXPECT_THROW(refused.finish(), report::EFCreateError);
+    EXPECT_FAILS(refused.finish(), Create);
     EXPECT_EQ(readFile(dir.file("late.html")), "theirs");
 }

@@ -66,8 +66,8 @@ TEST(WindowsFiles, APageIsMovedIntoPlaceWholeAndNothingIsLeftBeside) {
 TEST(WindowsFiles, WithoutReplaceAnExistingPageStays) {
     TempDir dir;
     const std::string page = dir.write("week12.html", "the old page");
-    const auto refused =
-        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(page, "new", false); });
+    const auto refused = thrownBy(report::ReportError::Kind::Create,
+                                  [&] { report::writeFileAtomically(page, "new", false); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code(), std::errc::file_exists);
     EXPECT_EQ(refused->path(), page);
@@ -79,7 +79,7 @@ TEST(WindowsFiles, WithoutReplaceAnExistingPageStays) {
     auto pending = report::PendingFile::write(
         late, [](report::BlockWriter& out) { out.put("new"); }, false);
     dir.write("week13.html", "written meanwhile");
-    const auto moved = thrownBy<report::EFCreateError>([&] { pending.finish(); });
+    const auto moved = thrownBy(report::ReportError::Kind::Create, [&] { pending.finish(); });
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->code(), std::errc::file_exists);
     EXPECT_EQ(readFile(late), "written meanwhile");
@@ -115,20 +115,22 @@ TEST(WindowsFiles, OneFileByAnyOfItsNames) {
 TEST(WindowsFiles, ErrorsCarryTheSystemsReason) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
-    const auto opened = thrownBy<report::EFOpenError>([&] { report::openForReading(missing); });
+    const auto opened =
+        thrownBy(report::ReportError::Kind::Open, [&] { report::openForReading(missing); });
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->path(), missing);
     EXPECT_EQ(opened->reason(), windowsMessage(ERROR_FILE_NOT_FOUND));
 
     const std::string nowhere = dir.file("no-such-folder\\week12.html");
-    const auto created =
-        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(nowhere, "page"); });
+    const auto created = thrownBy(report::ReportError::Kind::Create,
+                                  [&] { report::writeFileAtomically(nowhere, "page"); });
     ASSERT_TRUE(created);
     EXPECT_EQ(created->path(), nowhere);
     EXPECT_EQ(created->reason(), windowsMessage(ERROR_PATH_NOT_FOUND));
 
-    const auto folder = thrownBy<report::EFOpenError>(
-        [&] { report::LineList().loadFromFile(report::utf8Of(dir.path())); });
+    const auto folder = thrownBy(report::ReportError::Kind::Open, [&] {
+        report::LineList().loadFromFile(report::utf8Of(dir.path()));
+    });
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->reason(), "Is a directory");
 }
