@@ -60,9 +60,14 @@ class Packet {
 };
 
 // Reads an answer it holds.
+// GCC 12, optimising, takes a short answer's bytes (held inside the string) for unset.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 class Reader {
   public:
-    explicit Reader(std::string data) : owned_(std::move(data)), data_(owned_) {}
+    explicit Reader(std::string data) : data_(std::move(data)) {}
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     unsigned char u8() { return static_cast<unsigned char>(take(1)[0]); }
@@ -74,20 +79,23 @@ class Reader {
         return v;
     }
     std::string str() { return std::string(take(u32())); }
-    bool done() const { return data_.empty(); }
+    bool done() const { return at_ == data_.size(); }
 
   private:
     std::string_view take(std::size_t n) {
-        if (n > data_.size()) {
+        if (n > data_.size() - at_) {
             throw SftpError(SftpError::kLost, "the SFTP server sent a short answer");
         }
-        const std::string_view part = data_.substr(0, n);
-        data_.remove_prefix(n);
+        const std::string_view part = std::string_view(data_).substr(at_, n);
+        at_ += n;
         return part;
     }
-    std::string owned_;
-    std::string_view data_;
+    std::string data_;
+    std::size_t at_ = 0; // the first byte not yet read
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 

@@ -9,8 +9,10 @@ namespace report {
 
 namespace {
 
-// Pieces up to this size are gathered.
-constexpr std::size_t kBlock = BlockWriter::kRoom;
+// What is gathered before it is written: each write costs the file system a fixed amount
+// besides its bytes, which a page of a few hundred small writes paid for noticeably.
+constexpr std::size_t kBlock = std::size_t{2} << 20;
+static_assert(BlockWriter::kRoom <= kBlock);
 // How much is written before it is handed to the disk.
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
@@ -44,7 +46,7 @@ void BlockWriter::put(std::string_view bytes) {
         return;
     }
     flush();
-    if (bytes.size() < kBlock) {
+    if (bytes.size() < BlockWriter::kRoom) {
         bytes.copy(buffer_.data(), bytes.size());
         used_ = bytes.size();
         return;

@@ -7,10 +7,10 @@
 
 namespace report {
 
-// Writes a page's pieces to a descriptor in large writes: small pieces gather in a
-// buffer, a large one goes straight from where it lies. With `writeBack`, each few
-// megabytes written are handed to the disk at once, so that the flush at the end finds
-// little left to do. Throws EWriteError naming `name`.
+// Writes a page's pieces to a descriptor in large writes: pieces gather in a buffer of a
+// few megabytes, and one larger than the room it gives goes straight from where it lies.
+// With `writeBack`, each few megabytes written are handed to the disk at once, so that the
+// flush at the end finds little left to do. Throws EWriteError naming `name`.
 class BlockWriter {
   public:
     BlockWriter(int fd, std::string name, bool writeBack = false);

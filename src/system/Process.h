@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace report {
@@ -27,5 +29,10 @@ std::vector<std::string> expandWildcards(const std::vector<std::string>& names);
 
 // How many processors this process may run on (at least 1).
 unsigned usableProcessors();
+
+// A thread of the program's own work that no signal is ever delivered to: the watch reads
+// SIGINT and SIGTERM as it waits, and pending pages are removed on them by a thread of its
+// own, which a signal taken elsewhere would bypass.
+std::thread quietThread(std::function<void()> body);
 
 } // namespace report

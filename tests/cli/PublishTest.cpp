@@ -289,4 +289,26 @@ TEST(Rpt2htmlPublishUsage, URLsThatCannotBeUsedAreRefusedWithTheReason) {
     }
 }
 
+// Publishing is a module of its own: without it rpt2html still converts, and --publish
+// says what is missing rather than failing later.
+TEST(Rpt2htmlPublishUsage, WithoutItsModuleAPageIsStillWrittenAndPublishingSaysWhatIsMissing) {
+    TempDir dir;
+    const std::string alone = dir.file("rpt2html");
+    fs::copy_file(kTool, alone);
+    fs::permissions(alone, fs::perms::owner_all);
+    const std::string report = dir.write("week12.rpt", "RESULTS\r\n1 Runner\r\n");
+    const RunResult converted = run({alone, "-q", report});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(readFile(dir.file("week12.html")), pageOf("RESULTS\r\n1 Runner\r\n"));
+
+    fs::create_directory(dir.path() / "www");
+    const RunResult refused =
+        run({alone, "-f", "--publish", "file://" + dir.file("www") + "/", report});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--publish needs the publishing module rpt2html-publish.so"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "www"));
+}
+
 } // namespace

@@ -33,7 +33,7 @@ for f in usr/bin/talvora2html usr/bin/rpt2html \
     usr/share/icons/hicolor/16x16/apps/$id.png usr/share/icons/hicolor/32x32/apps/$id.png \
     usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/256x256/apps/$id.png \
     usr/share/man/man1/talvora2html.1.gz usr/share/man/man1/rpt2html.1.gz \
-    $doc/copyright $doc/changelog.gz; do
+    usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/rpt2html/rpt2html-publish.so $doc/copyright $doc/changelog.gz; do
     check test -f "$root/$f"
 done
 # Stripped, and built with Debian's hardening: bound at load time, fortified calls.
@@ -51,8 +51,16 @@ check grep -qx "StartupWMClass=Talvora rpt files to HTML" "$entry"
 check grep -qx "MimeType=text/x-talvora-report;" "$entry"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libssh-4; do
     check grep -q "$lib" <<<"$depends"
 done
+module="$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/rpt2html/rpt2html-publish.so"
+check grep -q ', stripped$' <<<"$(file -L "$module")"
+check grep -q 'BIND_NOW' <<<"$(readelf -d "$module")"
+# Publishing's module is found where the package put it.
+mkdir -p "$root/www"
+printf 'RESULTS\r\n' >"$root/week.rpt"
+check "$root/usr/bin/rpt2html" -q -d "$root" --publish "file://$root/www/" "$root/week.rpt"
+check test -f "$root/www/week.html"
 [ $fail -eq 0 ] && echo "package checks passed: $(basename "$deb")"
 exit $fail

@@ -104,4 +104,9 @@ unsigned usableProcessors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Windows has no signals to keep away from a thread.
+std::thread quietThread(std::function<void()> body) {
+    return std::thread(std::move(body));
+}
+
 } // namespace report
