@@ -7,7 +7,6 @@ function(talvora_check_version)
     # the others stay as they were released), and a pattern whose first group is the
     # version stated.
     set(places
-        packaging/rpt2html.1 all "\"Talvora to HTML ([^\"]*)\""
         packaging/talvora2html.1 all "\"Talvora to HTML ([^\"]*)\""
         packaging/changelog first "^talvora2html \\(([^)]*)\\)"
         docs/building.md all "talvora2html_([^_]*)_amd64\\.deb"

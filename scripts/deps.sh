@@ -44,9 +44,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build libcli11-dev qt6-base-dev libbenchmark-dev
 TEST_PACKAGES=(libgtest-dev python3 python3-html5lib qt6-base-private-dev openssh-server
     openssh-client python3-pyftpdlib)
 
-# Checking the desktop files (which configuring with tests asks for), building the Debian
-# package and checking it with lintian.
-PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian)
+# Checking the desktop files and the manual page (which configuring with tests asks for),
+# building the Debian package and checking it with lintian.
+PACKAGING_PACKAGES=(desktop-file-utils appstream groff-base dpkg-dev file lintian)
 
 # bench/run: its scripts time with Python and work out ratios with bc.
 BENCH_PACKAGES=(python3 bc)

@@ -12,8 +12,7 @@
 #include "app/StatusPanels.h"
 #include "app/ViewText.h"
 
-#include "report/DeleteHeaders.h"
-#include "report/FindHeading.h"
+#include "report/Conversion.h"
 #include "report/Page.h"
 #include "report/Removal.h"
 #include "system/Descriptors.h"
@@ -248,7 +247,7 @@ void MainWindow::createAreas() {
     reportView_->setFont(reportFont());
     reportView_->setToolTip(tr("The Input File ( mark the header hear )."));
     reportView_->setFocusPolicy(Qt::StrongFocus);
-    report_.setText(linesText(kReportIntro));
+    conversion_ = report::Conversion(report::LineList(linesText(kReportIntro)));
     showReport();
 
     auto* areas = new QVBoxLayout(client);
@@ -409,7 +408,7 @@ std::string MainWindow::reportText() const {
 }
 
 std::string MainWindow::headerText() const {
-    return app::fromViewText(headerArea_->document()->toRawText(), report_.encoding());
+    return app::fromViewText(headerArea_->document()->toRawText(), conversion_.encoding());
 }
 
 void MainWindow::setStatus(const QString& path, const QString& hint) {
@@ -419,7 +418,8 @@ void MainWindow::setStatus(const QString& path, const QString& hint) {
 bool MainWindow::canSave() const {
     // A page is never made from nothing: not before the first Open, not a second time
     // after a save, not from a report without a character.
-    return inHand_ && report_.text().find_first_not_of(" \t\r\n\f") != std::string::npos;
+    return inHand_ &&
+           conversion_.report().text().find_first_not_of(" \t\r\n\f") != std::string::npos;
 }
 
 void MainWindow::updateCommands() {
@@ -434,11 +434,11 @@ void MainWindow::updateCommands() {
 }
 
 void MainWindow::showReport() {
-    reportView_->setLines(&report_);
+    reportView_->setLines(&conversion_.report());
 }
 
 void MainWindow::setHeaderText(const std::string& bytes) {
-    headerArea_->setPlainText(app::toViewText(bytes, report_.encoding()));
+    headerArea_->setPlainText(app::toViewText(bytes, conversion_.encoding()));
 }
 
 void MainWindow::run(const std::function<void()>& command) {
@@ -475,10 +475,10 @@ void MainWindow::loadReport(const QString& path) {
     const report::UniqueFd file = report::openRegularFile(app::toPath(path));
     report::LineList loaded;
     const report::Loaded how = loaded.loadFromFd(file.get(), app::toPath(path), textCapacity_);
-    if (report_.count() > 0) {
+    if (conversion_.report().count() > 0) {
         headerArea_->clear();
     }
-    report_ = std::move(loaded);
+    conversion_ = report::Conversion(std::move(loaded));
     forgetRemovals();
     showReport();
     reportFileName_ = path;
@@ -542,10 +542,10 @@ void MainWindow::markHeaders() {
 void MainWindow::deleteHeaders() {
     run([this] {
         const app::BusyCursor busy;
-        const report::LineList header(headerText(), report_.encoding());
-        const report::Removal copies = report::FindCopies(report_, header, report::Runs::Once);
-        report::Removed taken = report::RemoveKeeping(report_, copies);
-        const std::size_t h = header.count();
+        conversion_.markHeading(headerText());
+        const report::Removal copies = conversion_.copiesOfMarked(report::Runs::Once);
+        report::Removed taken = conversion_.removeKeeping(copies);
+        const std::size_t h = conversion_.markedLines();
         const bool any = !taken.pieces.empty();
         removed(std::move(taken), false, copies.copies());
         // A heading found nowhere must not read as done: page 1 often prints its own a
@@ -562,29 +562,20 @@ void MainWindow::findHeaders() {
         const app::BusyCursor busy;
         // The finder and the removal of rpt2html --auto-header, so that Save As writes its
         // page.
-        const std::optional<report::PageHeading> found = report::FindHeading(report_);
+        const std::optional<report::Conversion::Found> found = conversion_.findHeading();
         if (!found) {
             setStatus(reportFileName_,
-                      printsOnePage(report_)
+                      printsOnePage(conversion_.report())
                           ? tr("Only one page: no later headings to delete - Save As")
                           : tr("No page heading found - mark the headers by hand"));
             return;
         }
-        const std::size_t page2 = found->copies.front();
-        report::LineList heading = report::HeadingLines(report_, *found);
-        report::Removed taken = report::RemoveKeeping(report_, report::RemovalOf(report_, *found));
-        // Page 2's copy of what went, so that the user sees what was taken.
-        std::string block;
-        std::size_t offset = 0;
-        for (const report::Removed::Piece& piece : taken.pieces) {
-            if (piece.lines.first >= page2 && piece.lines.first < page2 + found->length) {
-                block.append(taken.text, offset, piece.bytes);
-            }
-            offset += piece.bytes;
-        }
-        setHeaderText(block);
-        found_ = FoundHeading{headerText(), std::move(heading), found->firstPage};
-        const std::size_t pages = found->copies.size();
+        report::Removed taken = conversion_.removeKeeping(found->removal);
+        // Page 2's copy of what went, so that the user sees what was taken; while the
+        // header area holds it, the page keeps the heading found.
+        setHeaderText(report::Conversion::takenFromPage2(found->furniture, taken));
+        conversion_.showsFoundAs(headerText());
+        const std::size_t pages = found->furniture.copies.size();
         removed(std::move(taken), true, pages);
         setStatus(reportFileName_,
                   pages == 1
@@ -601,10 +592,10 @@ void MainWindow::undo() {
         const app::BusyCursor busy;
         const Step step = std::move(removals_.back());
         removals_.pop_back();
-        report::PutBack(report_, step.taken);
+        conversion_.putBack(step.taken);
         if (step.found) {
             // The headings found are back: the page is no longer the one Find Headers made.
-            found_.reset();
+            conversion_.forgetFoundHeading();
         }
         updateCommands();
         reportView_->linesChanged();
@@ -636,7 +627,6 @@ void MainWindow::removed(report::Removed taken, bool found, std::size_t copies) 
 
 void MainWindow::forgetRemovals() {
     removals_.clear();
-    found_.reset();
     updateCommands();
 }
 
@@ -677,28 +667,17 @@ bool MainWindow::savePage() {
         }
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
-        // next Save As frames it once.
-        // While the header area holds what Find Headers put there, the page is made with
-        // the heading found, as rpt2html --auto-header makes it; otherwise with the
-        // heading marked.
-        const std::string marked = headerText();
-        const report::LineList heading(marked, report_.encoding());
-        report::PageSettings page;
-        page.heading = &heading;
-        if (found_ && marked == found_->block) {
-            page.heading = &found_->heading;
-            page.firstHeading = found_->firstPage;
-        }
-        if (saveDialog_->selectedNameFilter() == phonePageFilter()) {
-            page.frame = &report::PageTemplate::modern();
-        }
-        report::writeFileAtomically(app::toPath(*chosen), [&](report::BlockWriter& out) {
-            report::WritePage(report_, page, out);
-        });
+        // next Save As frames it once. The heading is the one in the header area.
+        conversion_.markHeading(headerText());
+        conversion_.setFrame(saveDialog_->selectedNameFilter() == phonePageFilter()
+                                 ? &report::PageTemplate::modern()
+                                 : nullptr);
+        report::writeFileAtomically(
+            app::toPath(*chosen), [this](report::BlockWriter& out) { conversion_.writePage(out); });
         lastPage_ = *chosen;
         pageFolder_ = QFileInfo(*chosen).absolutePath();
         inHand_ = false;
-        report_.clear();
+        conversion_ = report::Conversion(report::LineList({}, conversion_.encoding()));
         forgetRemovals();
         showReport();
         headerArea_->clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/FindHeading.h"
+#include "report/Conversion.h"
 #include "report/LineList.h"
 #include "report/Removal.h"
 
@@ -108,7 +108,7 @@ class MainWindow : public QMainWindow {
     static void clearFileName(QFileDialog& dialog);
     // Open's work once a file is chosen; throws when the file cannot be loaded.
     void loadReport(const QString& path);
-    // Shows report_ in the report view from its top.
+    // Shows the report in the report view from its top.
     void showReport();
     void setHeaderText(const std::string& bytes);
     // Runs one command; whatever it throws goes to the error box, never into the event
@@ -140,12 +140,13 @@ class MainWindow : public QMainWindow {
     QFileDialog* saveDialog_ = nullptr;
     QPointer<QDialog> help_;
 
-    // The report's bytes, which the report view draws from: commands work on them in
-    // place and the view only repaints.
-    report::LineList report_;
+    // The report on its way to its page: its bytes, which the report view draws from
+    // (commands work on them in place and the view only repaints), and the heading marked
+    // or found.
+    report::Conversion conversion_;
     QString reportFileName_;
-    // Whether report_ is a report opened and not saved since; before the first Open it
-    // holds the instructions, after a save nothing.
+    // Whether the report is one opened and not saved since; before the first Open the
+    // conversion holds the instructions, after a save nothing.
     bool inHand_ = false;
     // The page last saved, for Show Page; the folder pages were last saved in.
     QString lastPage_;
@@ -160,13 +161,5 @@ class MainWindow : public QMainWindow {
         std::size_t copies = 0;
     };
     std::vector<Step> removals_;
-    // What Find Headers put in the header area, and the heading found with it, which
-    // makes the page as rpt2html --auto-header makes it.
-    struct FoundHeading {
-        std::string block;
-        report::LineList heading;
-        std::optional<report::LineSpan> firstPage;
-    };
-    std::optional<FoundHeading> found_;
     std::size_t textCapacity_ = report::LineList::kDefaultCapacity;
 };

@@ -1,5 +1,6 @@
 #include "cli/Convert.h"
 
+#include "report/Conversion.h"
 #include "report/Cp1252.h"
 #include "report/DeleteHeaders.h"
 #include "report/FindHeading.h"
@@ -77,13 +78,6 @@ std::string describe(const report::LineList& rep, const report::PageHeading& fou
             "; pages shown by " + printable(report::EvidenceOf(found), rep.encoding());
     return text;
 }
-
-// The heading the finder found: its lines as page 2 printed them (for the page's title),
-// and where page 1 prints it.
-struct FoundHeading {
-    report::LineList lines;
-    std::optional<report::LineSpan> firstPage;
-};
 
 // Every line the removal takes, for --dry-run: a line naming each stretch and its reason,
 // then its lines as "REPORT:LINE: text" (from 1), then how much would go; first, with the
@@ -235,17 +229,8 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
             console.message("warning: " + report::nulCutMessage(reportName, *loaded.nul));
         }
     };
-    if (stream && !removes) {
-        auto page = writeTo(job, settings,
-                            [&](report::BlockWriter& out) { stream->writeClassicPage(out); });
-        tell(stream->loaded());
-        tellHeadingsKept(reportName, stream->pages(), settings, console);
-        if (title) {
-            *title = settings.title ? *settings.title : stream->title(report::LineList());
-        }
-        return page;
-    }
-    if (stream && !stream->index()) {
+    // Only finding what goes needs the lines; the plain page is made as the report is read.
+    if (stream && removes && !stream->index()) {
         stream.reset();
     }
     report::LineList loadedRep;
@@ -257,49 +242,45 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
                                         settings.reading)
                  : loadedRep.loadFromFile(job.report, report::LineList::kDefaultCapacity,
                                           settings.reading));
-    } else {
+    } else if (removes) {
         tell(stream->loaded());
     }
-    const report::LineList& rep = stream ? stream->lines() : loadedRep;
+    report::Conversion conversion =
+        stream ? report::Conversion(*stream) : report::Conversion(std::move(loadedRep));
+    const report::LineList& rep = conversion.report();
 
     // What goes, and why: a marked heading's copies, or the furniture the finder sees. The
     // finder runs once, and for a marked heading only to say where page 2's heading is
     // when the marked one is found nowhere.
-    std::optional<report::LineList> header;
-    std::optional<FoundHeading> found; // the heading --auto-header removes
     report::Removal removal;
     std::string evidence; // what showed the pages to the finder
-    if (settings.headerFile) {
-        const Settings::Text& file = *settings.headerFile;
-        header.emplace(report::recodeText(file.bytes, file.encoding, rep.encoding()),
-                       rep.encoding());
-    } else if (settings.headerLines) {
-        header = headerFromLines(rep, *settings.headerLines, reportName);
-    }
-    if (header) {
-        removal = report::FindCopies(rep, *header,
-                                     settings.once ? report::Runs::Once
-                                                   // A copy right after a removed one
-                                                   // survives a run: as if run until none
-                                                   // is left.
-                                                   : report::Runs::UntilNoneLeft);
-        if (removal.copies() == 0 && header->count() > 0 && !settings.quiet) {
+    if (settings.headerFile || settings.headerLines) {
+        if (settings.headerFile) {
+            conversion.markHeading(settings.headerFile->bytes, settings.headerFile->encoding);
+        } else {
+            conversion.markHeading(headerFromLines(rep, *settings.headerLines, reportName).text());
+        }
+        removal = conversion.copiesOfMarked(settings.once ? report::Runs::Once
+                                                          // A copy right after a removed one
+                                                          // survives a run: as if run until
+                                                          // none is left.
+                                                          : report::Runs::UntilNoneLeft);
+        if (removal.copies() == 0 && conversion.markedLines() > 0 && !settings.quiet) {
             console.message("warning: " + reportName + ": " + unmatched(rep, settings));
         }
     } else if (settings.autoHeader) {
-        if (const auto furniture = report::FindHeading(rep)) {
+        if (auto found = conversion.findHeading()) {
             if (settings.verbose) {
-                console.message(reportName + ": " + describe(rep, *furniture));
+                console.message(reportName + ": " + describe(rep, found->furniture));
             }
-            found = FoundHeading{report::HeadingLines(rep, *furniture), furniture->firstPage};
-            removal = report::RemovalOf(rep, *furniture);
-            evidence = report::EvidenceOf(*furniture);
+            removal = std::move(found->removal);
+            evidence = report::EvidenceOf(found->furniture);
         } else if (!settings.quiet && !settings.dryRun) {
             console.message("warning: " + reportName +
                             ": no repeated page heading found; converted without removal");
         }
     }
-    if (!removes) {
+    if (!removes && !stream) {
         report::FormFeedPages pages;
         pages.feed(rep.text());
         tellHeadingsKept(reportName, pages.pages(), settings, console);
@@ -311,47 +292,25 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     if (removed != nullptr) {
         *removed = removal.copies();
     }
-    if (stream) {
-        auto page = writeTo(job, settings, [&](report::BlockWriter& out) {
-            stream->writeClassicPage(removal, out);
-        });
-        if (title) {
-            *title = settings.title ? *settings.title
-                                    : stream->title(header  ? *header
-                                                    : found ? found->lines
-                                                            : report::LineList(),
-                                                    removal);
-        }
-        return page;
-    }
-    report::Remove(loadedRep, removal);
+    conversion.remove(std::move(removal));
 
-    // The page goes out as it is made, straight from the report's text.
-    report::PageSettings page;
-    page.frame = settings.frame ? &*settings.frame : nullptr;
-    page.title = settings.title;
-    page.lang = settings.lang;
-    if (!page.title && settings.frame && settings.headerFile) {
-        // From the heading file's own letters, which the report's encoding may not hold.
-        const report::LineList own(settings.headerFile->bytes, settings.headerFile->encoding);
-        if (std::string ownTitle = report::PageTitle(own, report::LineList({}, own.encoding()));
-            !ownTitle.empty()) {
-            page.title = std::move(ownTitle);
-        }
-    }
+    // The page goes out as it is made, straight from the report's text or as it is read.
+    conversion.setFrame(settings.frame ? &*settings.frame : nullptr);
+    conversion.setTitle(settings.title);
+    conversion.setLanguage(settings.lang);
     if (settings.live) {
-        page.updated = report::localTime(std::time(nullptr));
+        conversion.setUpdated(report::localTime(std::time(nullptr)));
     }
-    page.heading = header ? &*header : found ? &found->lines : nullptr;
-    if (found) {
-        page.firstHeading = found->firstPage;
+    auto page =
+        writeTo(job, settings, [&](report::BlockWriter& out) { conversion.writePage(out); });
+    if (stream && !removes) {
+        tell(stream->loaded());
+        tellHeadingsKept(reportName, stream->pages(), settings, console);
     }
-    return writeTo(job, settings, [&](report::BlockWriter& out) {
-        std::string written = report::WritePage(loadedRep, page, out);
-        if (title) {
-            *title = std::move(written);
-        }
-    });
+    if (title) {
+        *title = conversion.title();
+    }
+    return page;
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Convert.h"
 #include "cli/Help.h"
+#include "cli/OptionTable.h"
 #include "cli/Publish.h"
 #include "cli/Watch.h"
 #include "report/DeleteHeaders.h"
@@ -37,158 +38,81 @@ constexpr const char* kUsage =
     "                [--publish URL [--netrc-file FILE]] REPORT...\n"
     "       rpt2html --watch [--poll SECONDS] [OPTIONS] REPORT-or-FOLDER...";
 
-const std::string kHeadingGroup =
-    "Heading removal (one of the first three; without any, nothing is removed)";
-const std::string kReadingGroup = "Reading";
-const std::string kPageGroup = "Page";
-const std::string kOutputGroup = "Output";
-const std::string kRunningGroup = "Running";
-const std::string kWatchGroup = "Live results";
+// The option named `longName` in the option table, as the table tells of it.
+template <typename T> CLI::Option* addOption(CLI::App& app, std::string_view longName, T& into) {
+    const OptionText& text = optionText(longName);
+    return app.add_option(std::string(text.names), into, std::string(text.help))
+        ->option_text(std::string(text.value))
+        ->group(std::string(text.group));
+}
+
+CLI::Option* addFlag(CLI::App& app, std::string_view longName, bool& into) {
+    const OptionText& text = optionText(longName);
+    return app.add_flag(std::string(text.names), into, std::string(text.help))
+        ->group(std::string(text.group));
+}
 
 void addHeadingOptions(CLI::App& app, Arguments& args) {
     auto* lines =
-        app.add_option("--header-lines", args.headerLines,
-                       "the heading is lines FIRST to LAST of each report, counted from 1 as an "
-                       "editor shows them")
-            ->option_text("FIRST-LAST")
-            ->check([](const std::string& v) {
-                return parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
-            });
-    auto* file = app.add_option("--header-file", args.headerFile, "the heading is the text of FILE")
-                     ->option_text("FILE");
-    auto* found = app.add_flag(
-        "--auto-header", args.autoHeader,
-        "find and remove each report's page furniture as later pages print it: the heading at "
-        "the top of every page after the first, a page-number line and a footer; page 1 stays "
-        "as printed, and rows, tables' own separators and division headings never go; without "
-        "a page heading the report is converted whole, with a warning");
+        addOption(app, "--header-lines", args.headerLines)->check([](const std::string& v) {
+            return parseRange(v) ? std::string() : "expected FIRST-LAST, as in 3-10";
+        });
+    auto* file = addOption(app, "--header-file", args.headerFile);
+    auto* found = addFlag(app, "--auto-header", args.autoHeader);
     file->excludes(lines, found);
     lines->excludes(found);
-    auto* once = app.add_flag("--once", args.once,
-                              "remove a marked heading in one run, as the window's Delete Headers "
-                              "does: a copy directly after a removed one stays");
-    auto* dryRun =
-        app.add_flag("--dry-run", args.dryRun,
-                     "write no page: print every line the heading removal would take, as "
-                     "REPORT:LINE: text (lines from 1), each stretch after a line naming its "
-                     "lines and why they go (heading, page number, footer, page break, marked "
-                     "heading), and how many lines would go");
-    for (auto* option : {lines, file, found, once, dryRun}) {
-        option->group(kHeadingGroup);
-    }
+    addFlag(app, "--once", args.once);
+    addFlag(app, "--dry-run", args.dryRun);
     args.headerLinesOpt = lines;
     args.headerFileOpt = file;
 }
 
 void addReadingOptions(CLI::App& app, Arguments& args) {
-    app.add_option("--encoding", args.encoding,
-                   "read every report as NAME: utf-8, windows-1252, utf-16le or utf-16be. "
-                   "Without it each report's encoding is guessed: a byte-order mark (UTF-8, "
-                   "UTF-16), else UTF-8 when the text is valid UTF-8 and not plain ASCII, else "
-                   "Windows-1252. A UTF-8 page shows each letter beyond ASCII as a character "
-                   "reference (&#233; for e acute)")
-        ->option_text("NAME")
-        ->group(kReadingGroup)
-        ->check([](const std::string& v) {
-            return report::readingNamed(v) ? std::string()
-                                           : "expected utf-8, windows-1252, utf-16le or utf-16be";
-        });
+    addOption(app, "--encoding", args.encoding)->check([](const std::string& v) {
+        return report::readingNamed(v) ? std::string()
+                                       : "expected utf-8, windows-1252, utf-16le or utf-16be";
+    });
 }
 
 void addPageOptions(CLI::App& app, Arguments& args) {
-    args.frameOpt = app.add_option("--frame", args.frame,
-                                   "the page's frame: classic (the default, every page as it has "
-                                   "always been), modern (HTML5 in UTF-8 for phones and today's "
-                                   "browsers: the page fits the screen, the report scrolls "
-                                   "sideways in its own block, dark mode too, and a Find field "
-                                   "that shows only the lines holding the text typed), or FILE, "
-                                   "a frame of your own: its text as it stands, with the places "
-                                   "{{title}}, {{report}} (the report's text) and {{charset}} "
-                                   "filled in, each escaped for where it stands; a place where "
-                                   "no escaping makes it safe (in a script, an unquoted value, "
-                                   "an on... or href attribute) is an error")
-                        ->option_text("classic|modern|FILE")
-                        ->group(kPageGroup);
-    args.titleOpt = app.add_option("--title", args.title,
-                                   "the title of a modern or FILE page; without it, the "
-                                   "heading's first line that is not blank, or else the report's")
-                        ->option_text("TEXT")
-                        ->group(kPageGroup);
-    args.langOpt = app.add_option("--lang", args.lang,
-                                  "the language of the modern page's and the index's text, as a "
-                                  "tag such as en (the default), fr or pt-BR, for screen readers "
-                                  "and hyphenation")
-                       ->option_text("TAG")
-                       ->group(kPageGroup)
-                       ->check([](const std::string& v) {
-                           return report::isLanguageTag(v)
-                                      ? std::string()
-                                      : "expected a language tag such as en, fr or pt-BR";
-                       });
+    args.frameOpt = addOption(app, "--frame", args.frame);
+    args.titleOpt = addOption(app, "--title", args.title);
+    args.langOpt = addOption(app, "--lang", args.lang)->check([](const std::string& v) {
+        return report::isLanguageTag(v) ? std::string()
+                                        : "expected a language tag such as en, fr or pt-BR";
+    });
 }
 
 void addOutputOptions(CLI::App& app, Arguments& args) {
-    auto* page = app.add_option("-o,--output", args.page,
-                                "write the page to PAGE ('-': standard output); one REPORT only")
-                     ->option_text("PAGE")
-                     ->group(kOutputGroup);
-    auto* folder =
-        app.add_option("-d,--directory", args.folder, "write the pages into DIR, made if missing")
-            ->option_text("DIR")
-            ->group(kOutputGroup);
+    auto* page = addOption(app, "--output", args.page);
+    auto* folder = addOption(app, "--directory", args.folder);
     page->excludes(folder);
-    app.add_flag("-f,--force", args.force, "replace existing pages")->group(kOutputGroup);
-    app.add_flag("--update", args.update,
-                 "convert only the reports newer than their page (or without one), replacing "
-                 "those pages without -f; the other pages stand, and --index still lists them")
-        ->group(kOutputGroup);
-    app.add_flag("--index", args.index,
-                 "also write index.html into the pages' folder (DIR, or the one folder all "
-                 "pages go to): a link to each page written, by its title, in the order of the "
-                 "REPORTs")
-        ->group(kOutputGroup);
+    addFlag(app, "--force", args.force);
+    addFlag(app, "--update", args.update);
+    addFlag(app, "--index", args.index);
     args.pageOpt = page;
     args.folderOpt = folder;
-    args.publishOpt =
-        app.add_option("--publish", args.publish,
-                       "also put every page written, and the index, into the folder URL on a "
-                       "server: sftp://[USER@]HOST[:PORT]/FOLDER/ (SSH keys or the agent; the "
-                       "host's key must be in ~/.ssh/known_hosts), ftp:// or ftps:// (the user "
-                       "and password from ~/.netrc), or file:///FOLDER/ for a mounted share. "
-                       "Each page goes up under a temporary name and is renamed over the old "
-                       "one, so readers never get part of a page. A password in URL is refused")
-            ->option_text("URL")
-            ->group(kOutputGroup);
-    args.netrcFileOpt = app.add_option("--netrc-file", args.netrcFile,
-                                       "with --publish ftp:// or ftps://, read the user and "
-                                       "password from FILE instead of ~/.netrc")
-                            ->option_text("FILE")
-                            ->group(kOutputGroup);
+    args.publishOpt = addOption(app, "--publish", args.publish);
+    args.netrcFileOpt = addOption(app, "--netrc-file", args.netrcFile);
 }
 
 void addRunningOptions(CLI::App& app, Arguments& args) {
-    app.add_option("-j,--jobs", args.jobs,
-                   "convert N reports at once (default: the number of processors); the pages are "
-                   "the same for any N")
-        ->option_text("N")
-        ->group(kRunningGroup)
-        ->check([](const std::string& v) {
-            const auto n = parseNumber(v);
-            return !n                    ? v + ": not a number"
-                   : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
-                                         : std::string();
-        });
-    auto* quiet = app.add_flag("-q,--quiet", args.quiet, "print errors only")->group(kRunningGroup);
-    auto* verbose = app.add_flag("--verbose", args.verbose,
-                                 "print each report's encoding and why; with --auto-header, what "
-                                 "was found: the heading's lines on pages 2 and 1, the "
-                                 "page-number and footer lines, the copies removed")
-                        ->group(kRunningGroup);
+    addOption(app, "--jobs", args.jobs)->check([](const std::string& v) {
+        const auto n = parseNumber(v);
+        return !n                    ? v + ": not a number"
+               : *n < 1 || *n > 1024 ? v + ": not in range 1 to 1024"
+                                     : std::string();
+    });
+    auto* quiet = addFlag(app, "--quiet", args.quiet);
+    auto* verbose = addFlag(app, "--verbose", args.verbose);
     quiet->excludes(verbose);
-    app.set_help_flag("-h,--help", "print this help and exit")->group(kRunningGroup);
-    app.set_version_flag("--version", std::string("rpt2html ") + TALVORA_VERSION,
-                         "print the version and exit")
-        ->group(kRunningGroup);
+    const OptionText& help = optionText("--help");
+    app.set_help_flag(std::string(help.names), std::string(help.help))
+        ->group(std::string(help.group));
+    const OptionText& version = optionText("--version");
+    app.set_version_flag(std::string(version.names), std::string("rpt2html ") + TALVORA_VERSION,
+                         std::string(version.help))
+        ->group(std::string(version.group));
 }
 
 // Seconds as a decimal number, as in 2 or 0.5.
@@ -203,38 +127,19 @@ std::optional<double> parseSeconds(const std::string& text) {
 }
 
 void addWatchOptions(CLI::App& app, Arguments& args) {
-    app.add_flag("--watch", args.watch,
-                 "convert the reports, and every *.rpt in a FOLDER named (not below it; no link "
-                 "out of it is followed), now and "
-                 "again each time one is written and closed or moved in, until Ctrl+C or "
-                 "SIGTERM; unless -q a line for each page: the time, the report, the page, the "
-                 "copies of the heading removed")
-        ->group(kWatchGroup);
-    args.pollOpt =
-        app.add_option("--poll", args.poll,
-                       "with --watch, look at the reports' sizes and times every SECONDS instead "
-                       "of being told of changes (network folders tell nothing); a report is "
-                       "converted once it has stayed the same for SECONDS")
-            ->option_text("SECONDS")
-            ->group(kWatchGroup)
-            ->check([](const std::string& v) {
-                const auto s = parseSeconds(v);
-                return !s                        ? v + ": not a number of seconds"
-                       : *s < 0.01 || *s > 86400 ? v + ": not in range 0.01 to 86400"
-                                                 : std::string();
-            });
-    args.refreshOpt =
-        app.add_option("--refresh", args.refresh,
-                       "a modern or FILE page makes the reader's browser load it again every "
-                       "SECONDS, keeping the reader's place and any #find= in the address")
-            ->option_text("SECONDS")
-            ->group(kWatchGroup)
-            ->check([](const std::string& v) {
-                const auto n = parseNumber(v);
-                return !n                     ? v + ": not a whole number of seconds"
-                       : *n < 1 || *n > 86400 ? v + ": not in range 1 to 86400"
-                                              : std::string();
-            });
+    addFlag(app, "--watch", args.watch);
+    args.pollOpt = addOption(app, "--poll", args.poll)->check([](const std::string& v) {
+        const auto s = parseSeconds(v);
+        return !s                        ? v + ": not a number of seconds"
+               : *s < 0.01 || *s > 86400 ? v + ": not in range 0.01 to 86400"
+                                         : std::string();
+    });
+    args.refreshOpt = addOption(app, "--refresh", args.refresh)->check([](const std::string& v) {
+        const auto n = parseNumber(v);
+        return !n                     ? v + ": not a whole number of seconds"
+               : *n < 1 || *n > 86400 ? v + ": not in range 1 to 86400"
+                                      : std::string();
+    });
 }
 
 // A slip of the keyboard: the message, and where to read more, without the whole usage.
@@ -304,20 +209,21 @@ void defineCommandLine(CLI::App& app, Arguments& args) {
     app.formatter(std::make_shared<HelpFormatter>(
         "Usage: rpt2html [OPTIONS] REPORT...",
         std::map<std::string, std::string>{
-            {kHeadingGroup,
+            {std::string(kHeadingGroup),
              "Copies of a marked heading that start on line " + firstLine +
                  " or later are removed, so the first page keeps its heading. A copy's first "
                  "and last lines must equal the heading's; the lines between need agree only "
                  "on their first " +
                  width + " characters. A marked heading that removes nothing gets a warning."},
-            {kWatchGroup,
+            {std::string(kWatchGroup),
              "A report still open for writing is converted once its writer closes it, never "
              "half-written. The pages go where they would without --watch; a page there before "
              "the watch began is replaced only with -f. An error in one report is told and the "
              "watch goes on; Ctrl+C or SIGTERM ends it with status 0 once the page in hand is "
              "written."},
-            {kReadingGroup, "A NUL byte ends a report's text; a warning says where and how much "
-                            "was left out."},
+            {std::string(kReadingGroup),
+             "A NUL byte ends a report's text; a warning says where and how much "
+             "was left out."},
         }));
 }
 

@@ -11,8 +11,8 @@
 
 namespace report {
 
-// What a page is made with besides the report: the one choice of frame and title that the
-// window and rpt2html both make.
+// What a page is made with besides the report. Conversion fills it in, for the window and
+// rpt2html alike.
 struct PageSettings {
     // None gives the classic page.
     const PageTemplate* frame = nullptr;

@@ -54,6 +54,7 @@ class ReportStream {
     // False when it holds a lone CR (a break only loading makes): it must then be loaded.
     // Throws EFReadError.
     bool index();
+    bool indexed() const { return indexed_; }
     // The indexed report's lines: read only, valid while the stream is.
     const LineList& lines() const { return lines_; }
     // Writes the classic page of the indexed report less the removal's lines (found on

@@ -1,5 +1,6 @@
-// rpt2html's --help is made from its options; the usage line, the manual page and the
-// README are written by hand, so they are checked against it here.
+// rpt2html's --help and the manual page's options are made from one option table; the
+// usage line, the manual's synopsis and the README's are written by hand. Each is checked
+// here against what --help lists.
 
 #include "cli/Tool.h"
 #include "support/TempDir.h"
@@ -12,35 +13,36 @@
 namespace {
 
 const std::string kSource = SOURCE_DIR;
+const std::string kManual = MANUAL_PATH;
 
 bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || c == '-';
 }
 
-// The names of each option --help lists, as in {"-o", "--output"}: the lines that start
-// with spaces and a dash.
-std::vector<std::vector<std::string>> optionsInHelp(const std::string& help) {
-    std::vector<std::vector<std::string>> options;
+// What --help lists of each option before its description, as "-o, --output PAGE": the
+// lines that start with two to six spaces and a dash (a description's own lines stand
+// deeper), up to the gap before the description.
+std::vector<std::string> optionsInHelp(const std::string& help) {
+    std::vector<std::string> options;
     std::istringstream in(help);
     for (std::string line; std::getline(in, line);) {
         const std::size_t at = line.find_first_not_of(' ');
-        if (at < 2 || at == std::string::npos || line[at] != '-') {
+        if (at < 2 || at > 6 || line[at] != '-') {
             continue;
         }
-        std::vector<std::string> names;
-        std::size_t from = at;
-        if (line.compare(at + 2, 2, ", ") == 0) {
-            names.push_back(line.substr(at, 2));
-            from = at + 4;
-        }
-        std::size_t end = from;
-        while (end < line.size() && isNameChar(line[end])) {
-            ++end;
-        }
-        names.push_back(line.substr(from, end - from));
-        options.push_back(names);
+        options.push_back(line.substr(at, line.find("  ", at) - at));
     }
     return options;
+}
+
+// The names in such an entry: {"-o", "--output"}.
+std::vector<std::string> namesOf(const std::string& entry) {
+    std::vector<std::string> names;
+    std::istringstream in(entry);
+    for (std::string word; in >> word && word[0] == '-';) {
+        names.push_back(word.substr(0, word.find(',')));
+    }
+    return names;
 }
 
 // The text between the line `from` and the next line starting with `to`.
@@ -53,10 +55,15 @@ std::string section(const std::string& text, const std::string& from, const std:
     return text.substr(start + from.size(), end - start - from.size());
 }
 
-// A manual page's text with "\-" as "-".
+// A manual page's text with "\-" as "-" and without font changes, as a reader sees it.
 std::string unescaped(std::string roff) {
     for (std::size_t at; (at = roff.find("\\-")) != std::string::npos;) {
         roff.erase(at, 1);
+    }
+    for (const std::string font : {"\\fB", "\\fI", "\\fR"}) {
+        for (std::size_t at; (at = roff.find(font)) != std::string::npos;) {
+            roff.erase(at, font.size());
+        }
     }
     return roff;
 }
@@ -85,15 +92,14 @@ bool names(const std::string& text, const std::string& option) {
 
 } // namespace
 
-TEST(Rpt2htmlHelp, TheUsageManualAndReadmeNameEveryOption) {
+TEST(Rpt2htmlHelp, TheUsageSynopsisAndReadmeNameEveryOption) {
     const auto help = run({kTool, "--help"});
     ASSERT_EQ(help.status, 0);
     const auto options = optionsInHelp(help.out);
     ASSERT_GE(options.size(), 14u) << help.out;
 
     const std::string usage = run({kTool}).err;
-    const std::string manual = unescaped(readFile(kSource + "/packaging/rpt2html.1"));
-    const std::string manualOptions = section(manual, ".SH OPTIONS", ".SH");
+    const std::string manual = unescaped(readFile(kSource + "/packaging/rpt2html.1.in"));
     const std::string manualSynopsis = section(manual, ".SH SYNOPSIS", ".SH");
     const std::string readme = readFile(kSource + "/README.md");
     const std::string readmeSynopsis = section(readme, "## rpt2html\n\n```sh\n", "```");
@@ -102,19 +108,45 @@ TEST(Rpt2htmlHelp, TheUsageManualAndReadmeNameEveryOption) {
     const std::string usageLine = usage.substr(usage.find("usage: rpt2html"));
     EXPECT_EQ(words(readmeSynopsis), words(usageLine.substr(7))) << readmeSynopsis;
     for (const auto& option : options) {
-        for (const std::string& name : option) {
-            EXPECT_TRUE(names(manualOptions, name)) << name << " in the manual's options";
-        }
-        if (option.back() == "--help" || option.back() == "--version") {
+        const auto all = namesOf(option);
+        if (all.back() == "--help" || all.back() == "--version") {
             continue; // the synopses show how to convert
         }
-        const auto inAny = [&option](const std::string& text) {
-            return std::any_of(option.begin(), option.end(),
+        const auto inAny = [&all](const std::string& text) {
+            return std::any_of(all.begin(), all.end(),
                                [&text](const std::string& n) { return names(text, n); });
         };
-        EXPECT_TRUE(inAny(usageLine)) << option.back() << " in the usage";
-        EXPECT_TRUE(inAny(manualSynopsis)) << option.back() << " in the manual's synopsis";
+        EXPECT_TRUE(inAny(usageLine)) << option << " in the usage";
+        EXPECT_TRUE(inAny(manualSynopsis)) << option << " in the manual's synopsis";
     }
+}
+
+// The manual page as built: an entry for every option --help lists, in its order, headed
+// by the option's names and value as --help shows them, each with its text; and the
+// program's version.
+TEST(Rpt2htmlHelp, TheManualTellsOfEveryOption) {
+    if (kManual.empty()) {
+        GTEST_SKIP() << "no manual page is made for Windows";
+    }
+    const auto help = run({kTool, "--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::string manual = readFile(kManual);
+    std::vector<std::string> tags;
+    const std::string entries = section(manual, ".SH OPTIONS\n.TP\n", ".PP\nA\n");
+    for (std::size_t at = 0; at < entries.size();) {
+        const std::size_t next = std::min(entries.find("\n.TP\n", at), entries.size());
+        const std::string entry = entries.substr(at, next - at);
+        const std::size_t lineEnd = std::min(entry.find('\n'), entry.size());
+        tags.push_back(unescaped(entry.substr(0, lineEnd)));
+        EXPECT_NE(words(entry.substr(lineEnd)), "") << tags.back() << " has no text";
+        at = next + 5;
+    }
+    EXPECT_EQ(tags, optionsInHelp(help.out));
+
+    const std::string version = run({kTool, "--version"}).out;
+    EXPECT_EQ(manual.substr(0, manual.find('\n')), ".TH RPT2HTML 1 \"2026\" \"Talvora to HTML " +
+                                                       version.substr(9, version.size() - 10) +
+                                                       "\" \"User Commands\"");
 }
 
 // A slip of the keyboard gets the nearest option and where to read more, not the whole

@@ -36,6 +36,8 @@ for f in usr/bin/talvora2html usr/bin/rpt2html \
     usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/rpt2html/rpt2html-publish.so $doc/copyright $doc/changelog.gz; do
     check test -f "$root/$f"
 done
+# The manual page as built, its options written in from the program's option table.
+check grep -qx ' *--netrc-file FILE' <<<"$(MANWIDTH=80 man -l "$root/usr/share/man/man1/rpt2html.1.gz" 2>/dev/null)"
 # Stripped, and built with Debian's hardening: bound at load time, fortified calls.
 for binary in talvora2html rpt2html; do
     check grep -q ', stripped$' <<<"$(file -L "$root/usr/bin/$binary")"
