@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
                 conversion.markHeading(kBenchHeading);
                 const report::Removed taken =
                     conversion.removeKeeping(conversion.copiesOfMarked(report::Runs::Once));
-                report::writeFileAtomically(
+                sys::writeFileAtomically(
                     (dir / "talvora-big.html").string(),
-                    [&conversion](report::BlockWriter& out) { conversion.writePage(out); });
-            } catch (const report::ReportError& e) {
+                    [&conversion](sys::BlockWriter& out) { conversion.writePage(out); });
+            } catch (const sys::ReportError& e) {
                 outcome = e.what();
             }
             rusage ru{};

@@ -64,8 +64,8 @@ void BM_WholeConversion(benchmark::State& state) {
         report::Conversion conversion(std::move(l));
         conversion.markHeading(kBenchHeading);
         conversion.remove(conversion.copiesOfMarked(report::Runs::UntilNoneLeft));
-        report::writeFileAtomically(
-            page, [&conversion](report::BlockWriter& out) { conversion.writePage(out); });
+        sys::writeFileAtomically(
+            page, [&conversion](sys::BlockWriter& out) { conversion.writePage(out); });
     }
     std::filesystem::remove(page);
 }

@@ -35,11 +35,11 @@ void tellHeadingsKept(const std::string& reportName, std::size_t pages, const Se
 report::LineList headerFromLines(const report::LineList& rep, report::LineSpan lines,
                                  const std::string& reportName) {
     if (lines.end() > rep.count()) {
-        throw report::ReportError("header lines " + std::to_string(lines.first + 1) + "-" +
-                                      std::to_string(lines.end()) + " lie beyond the end of " +
-                                      reportName + " (" + std::to_string(rep.count()) +
-                                      (rep.count() == 1 ? " line)" : " lines)"),
-                                  reportName);
+        throw sys::ReportError("header lines " + std::to_string(lines.first + 1) + "-" +
+                                   std::to_string(lines.end()) + " lie beyond the end of " +
+                                   reportName + " (" + std::to_string(rep.count()) +
+                                   (rep.count() == 1 ? " line)" : " lines)"),
+                               reportName);
     }
     return rep.slice(lines.first, lines.count);
 }
@@ -153,16 +153,16 @@ std::string howRead(const report::Loaded& loaded) {
 
 // Writes the page where the job sends it: to standard output at once, or into a page file
 // left for the caller to finish.
-std::optional<report::PendingFile> writeTo(const Job& job, const Settings& settings,
-                                           const std::function<void(report::BlockWriter&)>& write) {
+std::optional<sys::PendingFile> writeTo(const Job& job, const Settings& settings,
+                                        const std::function<void(sys::BlockWriter&)>& write) {
     if (job.page == "-") {
         const std::string name = "standard output";
-        report::BlockWriter out(report::kStandardOutput, name);
+        sys::BlockWriter out(sys::kStandardOutput, name);
         write(out);
         out.flush();
         return std::nullopt;
     }
-    return report::PendingFile::write(job.page, write, settings.force);
+    return sys::PendingFile::write(job.page, write, settings.force);
 }
 
 } // namespace
@@ -191,26 +191,26 @@ std::optional<report::LineSpan> parseRange(std::string_view text) {
     return report::LineSpan{*first - 1, *last - *first + 1};
 }
 
-std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console, std::string* title,
-                                                     std::size_t* removed) {
+std::optional<sys::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                  Console& console, std::string* title,
+                                                  std::size_t* removed) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
     // A dry run writes no page: where it would go does not matter.
     const bool writes = !settings.dryRun;
-    if (writes && !fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
-        throw report::ReportError(
+    if (writes && !fromStdin && !toStdout && sys::PageWouldReplaceReport(job.page, job.report)) {
+        throw sys::ReportError(
             "the page " + job.page + " is the report itself; choose another with -o", job.page);
     }
     if (writes && fromStdin && !toStdout &&
-        report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
-        throw report::ReportError("the page " + job.page +
-                                      " is the report on standard input; choose another with -o",
-                                  job.page);
+        sys::PageWouldReplaceInput(job.page, sys::kStandardInput)) {
+        throw sys::ReportError("the page " + job.page +
+                                   " is the report on standard input; choose another with -o",
+                               job.page);
     }
-    if (writes && !toStdout && !settings.force && report::fileExists(job.page)) {
-        throw report::ReportError(job.page + " already exists; use -f to replace it", job.page);
+    if (writes && !toStdout && !settings.force && sys::fileExists(job.page)) {
+        throw sys::ReportError(job.page + " already exists; use -f to replace it", job.page);
     }
 
     // The classic page of a report file is made as the report is read; heading removal
@@ -235,7 +235,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     }
     report::LineList loadedRep;
     if (!stream) {
-        tell(fromStdin ? loadedRep.loadFromFd(report::kStandardInput, reportName,
+        tell(fromStdin ? loadedRep.loadFromFd(sys::kStandardInput, reportName,
                                               report::LineList::kDefaultCapacity, settings.reading)
              : job.fd >= 0
                  ? loadedRep.loadFromFd(job.fd, job.report, report::LineList::kDefaultCapacity,
@@ -299,10 +299,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     conversion.setTitle(settings.title);
     conversion.setLanguage(settings.lang);
     if (settings.live) {
-        conversion.setUpdated(report::localTime(std::time(nullptr)));
+        conversion.setUpdated(sys::localTime(std::time(nullptr)));
     }
-    auto page =
-        writeTo(job, settings, [&](report::BlockWriter& out) { conversion.writePage(out); });
+    auto page = writeTo(job, settings, [&](sys::BlockWriter& out) { conversion.writePage(out); });
     if (stream && !removes) {
         tell(stream->loaded());
         tellHeadingsKept(reportName, stream->pages(), settings, console);

@@ -60,10 +60,10 @@ struct Job {
 // the report's text) and --verbose lines (how the report was read, the heading found) go to
 // the console. A page bound for a file is left written and unflushed, not yet in place: the
 // caller finishes it. Nothing is returned for a page that went to standard output, or for
-// a dry run. Throws report::ReportError. `title`, when given,
+// a dry run. Throws sys::ReportError. `title`, when given,
 // receives the page's title; `removed` how many copies of the heading went.
-std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console, std::string* title = nullptr,
-                                                     std::size_t* removed = nullptr);
+std::optional<sys::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                  Console& console, std::string* title = nullptr,
+                                                  std::size_t* removed = nullptr);
 
 } // namespace cli

@@ -87,7 +87,7 @@ std::string Conversion::title() const {
     return PageTitle(shown ? *shown : none, text_);
 }
 
-void Conversion::writePage(BlockWriter& out) {
+void Conversion::writePage(sys::BlockWriter& out) {
     if (stream_) {
         if (stream_->indexed()) {
             stream_->writeClassicPage(streamRemoval_, out);

@@ -56,8 +56,8 @@ LineList LineList::slice(std::size_t first, std::size_t count) const {
 
 void LineList::reindex() const {
     if (text_.size() > kMaxText) {
-        throw EInvalidOperation("Text exceeds memo capacity", {}, std::error_code{},
-                                capacityLimit(kMaxText));
+        throw sys::EInvalidOperation("Text exceeds memo capacity", {}, std::error_code{},
+                                     capacityLimit(kMaxText));
     }
     indexed_ = true;
     starts_.clear();
@@ -66,7 +66,7 @@ void LineList::reindex() const {
     }
     // Every line ends in a two-byte break: room for that many never moves the index.
     starts_.reserve(text_.size() / 2 + 1);
-    adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
+    sys::adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
     const char* base = text_.data();
     const std::size_t size = text_.size();
     starts_.push_back(0);

@@ -154,6 +154,11 @@ std::size_t roomForLines(std::size_t size);
 // Why a text is refused: the limit it would exceed ("the limit is 128 MiB").
 std::string capacityLimit(std::size_t capacity);
 
+// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
+// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
+// EISDIR).
+std::string readFileUpTo(const std::string& path, std::size_t limit);
+
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
 // CR LF; stops at the first NUL. Read as Windows-1252: nothing else changes.
 std::string normalizeBreaks(std::string_view bytes);

@@ -39,7 +39,7 @@ struct Escaped {
 constexpr std::size_t kReadBlock = std::size_t{256} << 10;
 constexpr std::size_t kStep = std::size_t{16} << 10;
 constexpr std::size_t kMostPerByte = 8;
-static_assert(kStep * kMostPerByte + 16 <= BlockWriter::kRoom);
+static_assert(kStep * kMostPerByte + 16 <= sys::BlockWriter::kRoom);
 // The most bytes a letter or a break needs at hand to be read whole.
 constexpr std::size_t kLookahead = 4;
 
@@ -74,7 +74,7 @@ char* putReference(char* w, char32_t ch) {
 // bytes at hand go on to `limit`, where the text ends when `final`: a CR's LF, or a
 // letter's bytes, may lie past `end`.
 Escaped escapeInto(const char* p, const char* end, const char* limit, bool final, Letters letters,
-                   BlockWriter& out) {
+                   sys::BlockWriter& out) {
     const bool high = letters != Letters::Kept;
     while (p < end) {
         const char* const stepEnd = static_cast<std::size_t>(end - p) > kStep ? p + kStep : end;
@@ -129,7 +129,7 @@ Escaped escapeInto(const char* p, const char* end, const char* limit, bool final
     return {p, Stop::End};
 }
 
-void putOpening(BlockWriter& out) {
+void putOpening(sys::BlockWriter& out) {
     for (const std::string_view line : kPageOpening) {
         out.put(line);
         out.put(kBreak);
@@ -137,7 +137,7 @@ void putOpening(BlockWriter& out) {
 }
 
 // Appended lines follow a final break, or bring their own break before them.
-void putClosing(bool endsWithBreak, BlockWriter& out) {
+void putClosing(bool endsWithBreak, sys::BlockWriter& out) {
     for (const std::string_view line : kPageClosing) {
         if (endsWithBreak) {
             out.put(line);
@@ -164,8 +164,8 @@ std::optional<ReportStream> ReportStream::open(const std::string& path, std::siz
         return std::nullopt;
     }
     ReportStream stream;
-    stream.fd_ = openForReading(path);
-    const FileStatus st = statusOf(stream.fd_.get());
+    stream.fd_ = sys::openForReading(path);
+    const sys::FileStatus st = sys::statusOf(stream.fd_.get());
     // What is no regular file, or cannot be told, loading reads or refuses as it always has.
     if (st.error || !st.regular || st.size > std::min(capacity, LineList::kMaxText) / 2) {
         return std::nullopt;
@@ -175,7 +175,8 @@ std::optional<ReportStream> ReportStream::open(const std::string& path, std::siz
     char head[3] = {};
     std::size_t got = 0;
     while (got < sizeof head) {
-        const std::size_t n = readAt(stream.fd_.get(), head + got, sizeof head - got, got, path);
+        const std::size_t n =
+            sys::readAt(stream.fd_.get(), head + got, sizeof head - got, got, path);
         if (n == 0) {
             break;
         }
@@ -213,7 +214,7 @@ void ReportStream::guessFrom(std::uint64_t from) {
     check.advance(from);
     std::string block(kReadBlock, '\0');
     for (std::uint64_t at = from;;) {
-        const std::size_t n = readAt(fd_.get(), block.data(), block.size(), at, name_);
+        const std::size_t n = sys::readAt(fd_.get(), block.data(), block.size(), at, name_);
         if (n == 0) {
             break;
         }
@@ -248,7 +249,7 @@ void ReportStream::guessFrom(std::uint64_t from) {
 void ReportStream::noteNul(std::uint64_t at) {
     // What lies past the NUL is only counted: the file's size says it.
     std::uint64_t total = std::max<std::uint64_t>(size_, at + 1);
-    if (const FileStatus now = statusOf(fd_.get()); !now.error) {
+    if (const sys::FileStatus now = sys::statusOf(fd_.get()); !now.error) {
         total = std::max<std::uint64_t>(now.size, total);
     }
     loaded_.nul = Loaded::NulCut{at, total - at};
@@ -278,14 +279,14 @@ void FormFeedPages::feed(std::string_view bytes) {
     }
 }
 
-void ReportStream::writeClassicPage(BlockWriter& out) {
+void ReportStream::writeClassicPage(sys::BlockWriter& out) {
     putOpening(out);
     Letters letters = guessing_                       ? Letters::Undecided
                       : loaded_.read == Reading::Utf8 ? Letters::References
                                                       : Letters::Kept;
     // Mapped where the system can: the bytes are then read where they lie, else a block
     // at a time into a buffer of the thread's.
-    mapped_ = MappedFile::map(fd_.get(), size_);
+    mapped_ = sys::MappedFile::map(fd_.get(), size_);
     std::string& buffer = readBuffer();
     const char* from = mapped_ ? mapped_->bytes().data() + std::min<std::uint64_t>(mark_, size_)
                                : buffer.data(); // the first byte not yet written
@@ -301,7 +302,7 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
             std::memmove(buffer.data(), from, have);
             from = buffer.data();
             const std::size_t n =
-                readAt(fd_.get(), buffer.data() + have, kReadBlock, offset + have, name_);
+                sys::readAt(fd_.get(), buffer.data() + have, kReadBlock, offset + have, name_);
             final = n == 0;
             have += n;
         }
@@ -333,20 +334,20 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
 
 void ReportStream::checkNotCut() const {
     if (mapped_ && mapped_->cut()) {
-        throw EFReadError(name_, std::make_error_code(std::errc::io_error));
+        throw sys::EFReadError(name_, std::make_error_code(std::errc::io_error));
     }
 }
 
 bool ReportStream::index() {
     std::size_t got = 0;
     bool final = false;
-    mapped_ = MappedFile::map(fd_.get(), size_);
+    mapped_ = sys::MappedFile::map(fd_.get(), size_);
     if (mapped_) {
         got = size_;
         final = true;
     } else {
         whole_.reset(new char[size_ + 1]);
-        adviseLargeBuffer(whole_.get(), size_ + 1);
+        sys::adviseLargeBuffer(whole_.get(), size_ + 1);
     }
     const char* const p = mapped_ ? mapped_->bytes().data() : whole_.get();
     const char* const text = p + mark_;
@@ -356,7 +357,7 @@ bool ReportStream::index() {
     // end a line that no LF ends: such a report is loaded instead.
     std::vector<std::uint32_t> starts;
     starts.reserve(roomForLines(size_));
-    adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(std::uint32_t));
+    sys::adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(std::uint32_t));
     starts.push_back(0);
     Utf8Check check;
     bool high = guessing_;
@@ -365,8 +366,8 @@ bool ReportStream::index() {
     while (!end) {
         if (!final) {
             const std::size_t n =
-                readAt(fd_.get(), whole_.get() + got,
-                       std::min<std::size_t>(kReadBlock, size_ - got), got, name_);
+                sys::readAt(fd_.get(), whole_.get() + got,
+                            std::min<std::size_t>(kReadBlock, size_ - got), got, name_);
             got += n;
             final = n == 0 || got == size_;
         }
@@ -429,7 +430,7 @@ bool ReportStream::index() {
     return true;
 }
 
-void ReportStream::writeClassicPage(const Removal& removal, BlockWriter& out) {
+void ReportStream::writeClassicPage(const Removal& removal, sys::BlockWriter& out) {
     putOpening(out);
     const Letters letters =
         lines_.encoding() == Encoding::Utf8 ? Letters::References : Letters::Kept;
@@ -480,7 +481,7 @@ std::string ReportStream::title(const LineList& heading, const Removal& removal)
     std::string line;
     bool afterCr = false;
     for (std::uint64_t at = mark_;;) {
-        const std::size_t n = readAt(fd_.get(), buffer.data(), kReadBlock, at, name_);
+        const std::size_t n = sys::readAt(fd_.get(), buffer.data(), kReadBlock, at, name_);
         for (std::size_t i = 0; i < n; ++i) {
             const char c = buffer[i];
             if (c == '\0') {

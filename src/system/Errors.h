@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-namespace report {
+namespace sys {
 
 // The system's error for an errno value.
 inline std::error_code fromErrno(int error) {
@@ -101,4 +101,4 @@ inline ReportError EInvalidOperation(const std::string& words, std::string path 
                        ReportError::Kind::InvalidOperation);
 }
 
-} // namespace report
+} // namespace sys

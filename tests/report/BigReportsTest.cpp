@@ -53,7 +53,7 @@ TEST(BigReports, LoadAndConvertWhole) {
         }
         EXPECT_LE(rep.line(0).size(), LineList::kReadLimit);
         DeleteHeaders(rep, LineList("RESULTS\r\n"));
-        report::writeFileAtomically(dir.file("big.html"), [&rep](report::BlockWriter& out) {
+        sys::writeFileAtomically(dir.file("big.html"), [&rep](sys::BlockWriter& out) {
             report::WritePage(rep, report::PageSettings{}, out);
         });
         EXPECT_EQ(readFile(dir.file("big.html")), classicPageModel(rep)) << c.name;

@@ -192,7 +192,7 @@ TEST(LineList, LoadThenSaveGivesBackACrLfFileByteForByte) {
     TempDir dir;
     LineList l;
     l.loadFromFile(dir.write("in.rpt", bytes));
-    report::writeFileAtomically(dir.file("out.html"), l.text());
+    sys::writeFileAtomically(dir.file("out.html"), l.text());
     EXPECT_EQ(readFile(dir.file("out.html")), bytes);
 }
 
