@@ -3,6 +3,7 @@
 // the report's size. Usage: big_reports [FOLDER]  (default: the temporary folder)
 
 #include "BenchReport.h"
+#include "report/Conversion.h"
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
@@ -50,7 +51,6 @@ int main(int argc, char** argv) {
         {"at the capacity limit", [&](std::ofstream& o) { o << std::string(capacity, 'y'); }},
         {"one byte over the limit", [&](std::ofstream& o) { o << std::string(capacity + 1, 'y'); }},
     };
-    const report::LineList header(kBenchHeading);
     std::printf("%-26s %12s %14s %28s\n", "report", "size (MB)", "peak RSS (MB)", "outcome");
     for (const auto& c : cases) {
         const auto path = dir / "talvora-big.rpt";
@@ -70,12 +70,15 @@ int main(int argc, char** argv) {
             try {
                 report::LineList rep;
                 rep.loadFromFile(path.string());
-                report::DeleteHeaders(rep, header);
-                report::writeFileAtomically((dir / "talvora-big.html").string(),
-                                            [&rep](report::BlockWriter& out) {
-                                                report::WritePage(rep, report::PageSettings{}, out);
-                                            });
-            } catch (const report::ReportError& e) {
+                // The window's Open, Delete Headers (undo kept) and Save As.
+                report::Conversion conversion(std::move(rep));
+                conversion.markHeading(kBenchHeading);
+                const report::Removed taken =
+                    conversion.removeKeeping(conversion.copiesOfMarked(report::Runs::Once));
+                sys::writeFileAtomically(
+                    (dir / "talvora-big.html").string(),
+                    [&conversion](sys::BlockWriter& out) { conversion.writePage(out); });
+            } catch (const sys::ReportError& e) {
                 outcome = e.what();
             }
             rusage ru{};

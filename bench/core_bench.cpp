@@ -1,6 +1,7 @@
 // Figures for the core on a generated one-million-line report with a heading every 60
 // lines: loading, the heading removal and the whole conversion.
 
+#include "report/Conversion.h"
 #include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
@@ -48,7 +49,7 @@ void BM_DeleteHeaders(benchmark::State& state) {
         state.PauseTiming();
         report::LineList l = loaded;
         state.ResumeTiming();
-        report::DeleteHeaders(l, header);
+        report::Remove(l, report::FindCopies(l, header, report::Runs::Once));
         benchmark::DoNotOptimize(l.count());
     }
 }
@@ -57,14 +58,14 @@ BENCHMARK(BM_DeleteHeaders)->Unit(benchmark::kMillisecond);
 void BM_WholeConversion(benchmark::State& state) {
     const std::string page =
         (std::filesystem::temp_directory_path() / "talvora-bench.html").string();
-    const report::LineList header(kBenchHeading);
     for (auto _ : state) {
         report::LineList l;
         l.loadFromFile(reportPath());
-        report::DeleteHeaders(l, header);
-        report::writeFileAtomically(page, [&l](report::BlockWriter& out) {
-            report::WritePage(l, report::PageSettings{}, out);
-        });
+        report::Conversion conversion(std::move(l));
+        conversion.markHeading(kBenchHeading);
+        conversion.remove(conversion.copiesOfMarked(report::Runs::UntilNoneLeft));
+        sys::writeFileAtomically(
+            page, [&conversion](sys::BlockWriter& out) { conversion.writePage(out); });
     }
     std::filesystem::remove(page);
 }

@@ -1,6 +1,6 @@
 // Times the heading finder on a million-line report and on the reports made to cost it
-// most; then DeleteHeaders on reports of 250,000, 1,000,000 and 4,000,000 lines (a heading
-// every 60 lines), best of five runs each, and prints how the time grows: a linear scan
+// most; then Delete Headers' removal on reports of 250,000, 1,000,000 and 4,000,000 lines (a
+// heading every 60 lines), best of five runs each, and prints how the time grows: a linear scan
 // grows four times for four times the lines, once the report no longer fits the
 // processor's cache (a quarter-million-line report of 15 MB may).
 
@@ -29,7 +29,7 @@ double bestMs(std::size_t lines) {
         report::LineList rep = original;
         rep.count(); // index before the clock, as the window's list already is
         const auto start = std::chrono::steady_clock::now();
-        report::DeleteHeaders(rep, header);
+        report::Remove(rep, report::FindCopies(rep, header, report::Runs::Once));
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
@@ -94,7 +94,7 @@ void findHeadingFigures() {
     for (const auto& r : reports) {
         const double ms = bestOfFive(report::LineList(r.text), [](report::LineList& rep) {
             if (const auto found = report::FindHeading(rep)) {
-                report::RemoveHeadings(rep, *found);
+                report::Remove(rep, report::RemovalOf(rep, *found));
             }
         });
         std::printf("FindHeading %zu lines, %s: %.1f ms\n", kLines, r.name, ms);

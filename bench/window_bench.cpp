@@ -141,12 +141,12 @@ int main(int argc, char* argv[]) {
         }
     });
     const double undoFindCore = millis([&] { report::PutBack(core, taken); });
-    report::DeleteHeaders(core, header);
+    report::Remove(core, report::FindCopies(core, header, report::Runs::Once));
     const double saveCore = millis([&] {
-        report::writeFileAtomically(dir.filePath("core.html").toStdString(),
-                                    [&core](report::BlockWriter& out) {
-                                        report::WritePage(core, report::PageSettings{}, out);
-                                    });
+        sys::writeFileAtomically(dir.filePath("core.html").toStdString(),
+                                 [&core](sys::BlockWriter& out) {
+                                     report::WritePage(core, report::PageSettings{}, out);
+                                 });
     });
 
     print("Open", openWindow, openCore);

@@ -30,11 +30,9 @@ double bestMs(const std::string& text, const std::string& heading, bool repeated
         report::LineList rep(text);
         rep.count(); // index before the clock, as loading leaves it
         const auto start = std::chrono::steady_clock::now();
-        if (repeated) {
-            report::DeleteHeadersRepeated(rep, header);
-        } else {
-            report::DeleteHeaders(rep, header);
-        }
+        report::Remove(
+            rep, report::FindCopies(rep, header,
+                                    repeated ? report::Runs::UntilNoneLeft : report::Runs::Once));
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());

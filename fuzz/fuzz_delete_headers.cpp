@@ -3,7 +3,6 @@
 // bytes, a NUL, report bytes; the report is UTF-8 when the header's first byte is odd.
 
 #include "FuzzCommon.h"
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "support/StepByStepScan.h"
 
@@ -19,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split > 0 && (data[0] & 1) ? report::Encoding::Utf8 : report::Encoding::Windows1252;
     report::LineList fast(reportText, encoding);
     report::LineList slow(reportText, encoding);
-    FUZZ_CHECK(report::DeleteHeaders(fast, header) == stepByStepScan(slow, header));
+    FUZZ_CHECK(DeleteHeaders(fast, header) == stepByStepScan(slow, header));
     FUZZ_CHECK(fast.text() == slow.text());
     FUZZ_CHECK(fast.count() == slow.count());
     for (std::size_t i = 0; i < fast.count(); ++i) {
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // And run after run until none is left.
     report::LineList fastAll(reportText, encoding);
     report::LineList slowAll(reportText, encoding);
-    FUZZ_CHECK(report::DeleteHeadersRepeated(fastAll, header) == repeatedScan(slowAll, header));
+    FUZZ_CHECK(DeleteHeadersRepeated(fastAll, header) == repeatedScan(slowAll, header));
     FUZZ_CHECK(fastAll.text() == slowAll.text());
     FUZZ_CHECK(fastAll.count() == slowAll.count());
     return 0;

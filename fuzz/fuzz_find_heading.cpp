@@ -6,6 +6,7 @@
 #include "report/DeleteHeaders.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "support/Removals.h"
 
 #include <algorithm>
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!report::EvidenceOf(*found).empty());
 
     report::LineList left(rep.text());
-    report::RemoveHeadings(left, *found);
+    RemoveHeadings(left, *found);
     FUZZ_CHECK(left.count() + taken == n);
     std::size_t i = 0;
     std::size_t k = 0;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<report::PageTemplate> frame;
     try {
         frame = report::PageTemplate::parse(text, "f.html");
-    } catch (const report::ReportError& e) {
+    } catch (const sys::ReportError& e) {
         const std::string message = e.what();
         FUZZ_CHECK(message.starts_with("f.html:"));
         const std::size_t line = std::stoul(message.substr(7));

@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool refused = false;
         try {
             other.loadFromFd(fd, "fuzz", text.size() - 1, report::Reading::Windows1252);
-        } catch (const report::EInvalidOperation&) {
-            refused = true;
+        } catch (const sys::ReportError& e) {
+            refused = e.kind() == sys::ReportError::Kind::InvalidOperation;
         }
         FUZZ_CHECK(refused && other.text() == "kept");
     }

@@ -5,6 +5,7 @@
 #include "FuzzCommon.h"
 #include "report/LineList.h"
 #include "report/Page.h"
+#include "support/EscapeHtml.h"
 #include "support/PageModel.h"
 
 namespace {
@@ -59,7 +60,7 @@ void checkPage(const std::string& text, report::Encoding encoding) {
     const std::string_view body =
         std::string_view(out).substr(opening.size(), out.size() - opening.size() - closing.size());
     FUZZ_CHECK(body.find_first_of("<>") == std::string_view::npos);
-    FUZZ_CHECK(report::escapeHtml(text, encoding) == body);
+    FUZZ_CHECK(escapeHtml(text, encoding) == body);
     FUZZ_CHECK(report::LineList(out).count() == report::LineList(text).count() + 21);
     FUZZ_CHECK(out == classicPageModel(report));
     if (encoding == report::Encoding::Windows1252) {

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pageBothWays(report.path(), reading, removalOf, [](const PageWrite& write) {
             MemoryFile page;
             const std::string name = "page";
-            report::BlockWriter out(page.fd(), name);
+            sys::BlockWriter out(page.fd(), name);
             write(out);
             out.flush();
             return page.bytes();

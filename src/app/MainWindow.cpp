@@ -472,7 +472,7 @@ void MainWindow::loadReport(const QString& path) {
     // Load first: a file that cannot be read must not cost the report in hand or a
     // header block already marked.
     // Only what can be read without waiting: a named pipe would hold the window for ever.
-    const report::UniqueFd file = report::openRegularFile(app::toPath(path));
+    const sys::UniqueFd file = sys::openRegularFile(app::toPath(path));
     report::LineList loaded;
     const report::Loaded how = loaded.loadFromFd(file.get(), app::toPath(path), textCapacity_);
     if (conversion_.report().count() > 0) {
@@ -646,7 +646,7 @@ bool MainWindow::savePage() {
         // Proposed: the report's name with "html" for its extension, in the folder pages
         // went to last, else in the report's own.
         const std::string input = app::toPath(reportFileName_);
-        const QString proposed = app::fromPath(report::DefaultPageName(input));
+        const QString proposed = app::fromPath(sys::DefaultPageName(input));
         if (QFileInfo(pageFolder_).isDir()) {
             saveDialog_->setDirectory(pageFolder_);
             saveDialog_->selectFile(QDir(pageFolder_).filePath(QFileInfo(proposed).fileName()));
@@ -662,8 +662,8 @@ bool MainWindow::savePage() {
         }
         const app::BusyCursor busy;
         // Agreeing to replace "the existing file" must not cost the report its only copy.
-        if (report::PageWouldReplaceReport(app::toPath(*chosen), input)) {
-            throw report::ReportError("The page cannot replace the report " + app::toPath(*chosen));
+        if (sys::PageWouldReplaceReport(app::toPath(*chosen), input)) {
+            throw sys::ReportError("The page cannot replace the report " + app::toPath(*chosen));
         }
         // The page goes out as it is made, straight from the report's text, as rpt2html
         // writes it: when the page cannot be written the report stays as it was, and the
@@ -672,8 +672,8 @@ bool MainWindow::savePage() {
         conversion_.setFrame(saveDialog_->selectedNameFilter() == phonePageFilter()
                                  ? &report::PageTemplate::modern()
                                  : nullptr);
-        report::writeFileAtomically(
-            app::toPath(*chosen), [this](report::BlockWriter& out) { conversion_.writePage(out); });
+        sys::writeFileAtomically(app::toPath(*chosen),
+                                 [this](sys::BlockWriter& out) { conversion_.writePage(out); });
         lastPage_ = *chosen;
         pageFolder_ = QFileInfo(*chosen).absolutePath();
         inHand_ = false;
@@ -695,12 +695,12 @@ void MainWindow::showPage() {
         }
         if (!QFileInfo(lastPage_).isFile()) {
             const std::string page = app::toPath(lastPage_);
-            throw report::ReportError("Cannot open file " + page, page,
-                                      std::make_error_code(std::errc::no_such_file_or_directory));
+            throw sys::ReportError("Cannot open file " + page, page,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
         }
         if (!showInBrowser(QUrl::fromLocalFile(lastPage_))) {
             const std::string page = app::toPath(lastPage_);
-            throw report::ReportError("No web browser could show the page " + page, page);
+            throw sys::ReportError("No web browser could show the page " + page, page);
         }
     });
 }

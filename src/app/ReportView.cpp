@@ -100,16 +100,16 @@ void ReportView::linesRemoved(const report::Removed& removed) {
         std::size_t linesBefore = 0;
         std::size_t bytesBefore = 0;
         for (const report::Removed::Piece& piece : removed.pieces) {
-            const Position at = clamped({piece.line - linesBefore, 0});
+            const Position at = clamped({piece.lines.first - linesBefore, 0});
             QAccessibleTextRemoveEvent event(
                 this, static_cast<int>(std::min<std::size_t>(characterOffset(at), INT_MAX)),
                 reading(std::string_view(removed.text).substr(bytesBefore, piece.bytes)));
             QAccessible::updateAccessibility(&event);
-            linesBefore += piece.lines;
+            linesBefore += piece.lines.count;
             bytesBefore += piece.bytes;
         }
     }
-    moveCaret({removed.pieces.front().line, 0}, false);
+    moveCaret({removed.pieces.front().lines.first, 0}, false);
 }
 
 std::size_t ReportView::rowCount() const {

@@ -85,7 +85,7 @@ class Application : public QApplication {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    report::prepareProcess();
+    sys::prepareProcess();
     const bool noDisplay = noWindowSystem(argc, argv);
     if (noDisplay || asksForTextOnly(argc, argv)) {
         // Qt would otherwise give up before the options are read when no display answers.

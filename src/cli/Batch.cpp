@@ -23,8 +23,7 @@ namespace cli {
 namespace {
 
 std::string inFolder(const std::string& folder, const std::string& proposed) {
-    return report::inFolder(folder,
-                            std::string_view(proposed).substr(report::fileNameStart(proposed)));
+    return sys::inFolder(folder, std::string_view(proposed).substr(sys::fileNameStart(proposed)));
 }
 
 } // namespace
@@ -33,7 +32,7 @@ std::string failureText(const std::string& report, Naming naming) {
     const std::string name = report == "-" ? "standard input" : report;
     try {
         throw;
-    } catch (const report::ReportError& e) {
+    } catch (const sys::ReportError& e) {
         const std::string message = e.what();
         // A message that names no file is ambiguous among many reports; a watch's line
         // always says which report it is about.
@@ -50,19 +49,19 @@ std::string failureText(const std::string& report, Naming naming) {
 std::string fileKey(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path abs = fs::absolute(report::pathFromUtf8(path), ec);
+    fs::path abs = fs::absolute(sys::pathFromUtf8(path), ec);
     if (ec) {
-        return report::nameCaseFolded(path);
+        return sys::nameCaseFolded(path);
     }
     fs::path canonical = fs::weakly_canonical(abs, ec);
-    return report::nameCaseFolded(report::utf8Of(ec ? abs.lexically_normal() : canonical));
+    return sys::nameCaseFolded(sys::utf8Of(ec ? abs.lexically_normal() : canonical));
 }
 
 PagePlan::PagePlan(std::string page, std::optional<std::string> folder)
     : page_(std::move(page)), folder_(std::move(folder)) {}
 
 bool PagePlan::isAReport(const std::string& path) const {
-    const auto file = report::identityOf(path);
+    const auto file = sys::identityOf(path);
     return reportKeys_.count(fileKey(path)) > 0 || (file && reportFiles_.count(*file) > 0);
 }
 
@@ -75,7 +74,7 @@ void PagePlan::add(const std::vector<std::string>& reports) {
         }
         const std::string key = fileKey(report);
         reportKeys_.insert(key);
-        const auto file = report::identityOf(report);
+        const auto file = sys::identityOf(report);
         if (file) {
             reportFiles_.insert(*file);
         }
@@ -90,14 +89,14 @@ void PagePlan::add(const std::vector<std::string>& reports) {
     for (const std::string& report : reports) {
         Planned item{{report, page_}, std::nullopt};
         if (item.job.page.empty()) {
-            const std::string proposed = report::DefaultPageName(report);
+            const std::string proposed = sys::DefaultPageName(report);
             item.job.page = report == "-" ? "-" : folder_ ? inFolder(*folder_, proposed) : proposed;
         }
-        if (const std::string device = report::deviceNamed(report); !device.empty()) {
+        if (const std::string device = sys::deviceNamed(report); !device.empty()) {
             // Its page would be the device too: the device is the reason, not the page.
             item.error =
-                report::EFOpenError(report, device + " is a device on Windows, not a file").what();
-        } else if (item.job.page == "-" || report::PageWouldReplaceReport(item.job.page, report)) {
+                sys::EFOpenError(report, device + " is a device on Windows, not a file").what();
+        } else if (item.job.page == "-" || sys::PageWouldReplaceReport(item.job.page, report)) {
             // Standard output, or refused as the report itself when converted: no claim.
         } else if (isAReport(item.job.page)) {
             item.error = "the page " + item.job.page + " is a report of this run; " + report +
@@ -154,11 +153,11 @@ class Finisher {
         }
         // The pages' names, once for each folder rather than once for each page.
         for (const std::string& folder : folders_) {
-            report::syncFolder(folder);
+            sys::syncFolder(folder);
         }
     }
 
-    void add(const Planned& item, report::PendingFile page) {
+    void add(const Planned& item, sys::PendingFile page) {
         if (threads_.empty()) {
             finish(item, page);
             return;
@@ -176,7 +175,7 @@ class Finisher {
 
     struct Waiting {
         const Planned* item;
-        report::PendingFile page;
+        sys::PendingFile page;
     };
 
     void run() {
@@ -194,7 +193,7 @@ class Finisher {
         }
     }
 
-    void finish(const Planned& item, report::PendingFile& page) {
+    void finish(const Planned& item, sys::PendingFile& page) {
         std::optional<std::string> error;
         try {
             page.finish(false);

@@ -42,7 +42,7 @@ class PagePlan {
     std::optional<std::string> folder_;
     std::vector<Planned> items_;
     std::set<std::string> reportKeys_;
-    std::set<report::FileIdentity> reportFiles_;
+    std::set<sys::FileIdentity> reportFiles_;
     std::map<std::string, std::size_t> claimed_; // page file -> the item that has it
 };
 

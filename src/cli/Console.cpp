@@ -8,7 +8,7 @@ namespace cli {
 namespace {
 
 std::size_t terminalWidth() {
-    const unsigned columns = report::terminalColumns(report::kStandardError);
+    const unsigned columns = sys::terminalColumns(sys::kStandardError);
     return columns > 0 ? columns : 80;
 }
 
@@ -16,8 +16,8 @@ std::size_t terminalWidth() {
 
 void writeErr(const std::string& bytes) {
     try {
-        report::writeAll(report::kStandardError, bytes, "standard error");
-    } catch (const report::ReportError&) {
+        sys::writeAll(sys::kStandardError, bytes, "standard error");
+    } catch (const sys::ReportError&) {
         // Nowhere left to tell.
     }
 }
@@ -27,8 +27,7 @@ void say(const std::string& text) {
 }
 
 Console::Console(bool progress, std::size_t total)
-    : progress_(progress && total > 1 && report::isTerminal(report::kStandardError)),
-      total_(total) {}
+    : progress_(progress && total > 1 && sys::isTerminal(sys::kStandardError)), total_(total) {}
 
 void Console::message(const std::string& text) {
     const std::lock_guard lock(mutex_);
@@ -40,7 +39,7 @@ void Console::message(const std::string& text) {
 void Console::output(const std::string& text) {
     const std::lock_guard lock(mutex_);
     clearLocked();
-    report::writeAll(report::kStandardOutput, text, "standard output");
+    sys::writeAll(sys::kStandardOutput, text, "standard output");
     drawLocked();
 }
 

@@ -18,7 +18,7 @@ class Console {
     // Says text (see say) above the progress line.
     void message(const std::string& text);
     // Writes text to standard output whole, kept apart from the progress line. Throws
-    // report::EWriteError.
+    // sys::EWriteError.
     void output(const std::string& text);
     void started(const std::string& report);
     void finished();

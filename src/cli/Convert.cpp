@@ -32,16 +32,16 @@ void tellHeadingsKept(const std::string& reportName, std::size_t pages, const Se
     }
 }
 
-report::LineList headerFromLines(const report::LineList& rep, LineRange range,
+report::LineList headerFromLines(const report::LineList& rep, report::LineSpan lines,
                                  const std::string& reportName) {
-    if (range.last > rep.count()) {
-        throw Failure("header lines " + std::to_string(range.first) + "-" +
-                          std::to_string(range.last) + " lie beyond the end of " + reportName +
-                          " (" + std::to_string(rep.count()) +
-                          (rep.count() == 1 ? " line)" : " lines)"),
-                      reportName);
+    if (lines.end() > rep.count()) {
+        throw sys::ReportError("header lines " + std::to_string(lines.first + 1) + "-" +
+                                   std::to_string(lines.end()) + " lie beyond the end of " +
+                                   reportName + " (" + std::to_string(rep.count()) +
+                                   (rep.count() == 1 ? " line)" : " lines)"),
+                               reportName);
     }
-    return rep.slice(range.first - 1, range.last - range.first + 1);
+    return rep.slice(lines.first, lines.count);
 }
 
 // A report line as a terminal can show it: control bytes in caret notation, a
@@ -52,8 +52,7 @@ std::string printable(std::string_view line, report::Encoding encoding) {
 
 std::string lineNumbers(report::LineSpan span) {
     const std::string first = std::to_string(span.first + 1);
-    return span.count == 1 ? "line " + first
-                           : "lines " + first + "-" + std::to_string(span.first + span.count);
+    return span.count == 1 ? "line " + first : "lines " + first + "-" + std::to_string(span.end());
 }
 
 // What --verbose says of the furniture found: where page 1 and page 2 print the heading,
@@ -100,9 +99,9 @@ void dryRun(const report::LineList& rep, const report::Removal& removal,
         out += name + ": pages shown by " + printable(evidence, rep.encoding()) + "\n";
     }
     for (const report::Removal::Span& span : removal.spans()) {
-        out += name + ": " + lineNumbers({span.first, span.count}) + ": " +
+        out += name + ": " + lineNumbers(span.lines) + ": " +
                std::string(report::nameOf(span.why)) + "\n";
-        for (std::size_t i = span.first; i < span.first + span.count; ++i) {
+        for (std::size_t i = span.lines.first; i < span.lines.end(); ++i) {
             out += name + ":" + std::to_string(i + 1) + ": " +
                    printable(rep.fullLine(i), rep.encoding()) + "\n";
             emit(false);
@@ -122,12 +121,10 @@ void dryRun(const report::LineList& rep, const report::Removal& removal,
 // Why a marked heading removed nothing, and which lines would: where the finder sees page
 // 2's heading, when it sees one.
 std::string unmatched(const report::LineList& rep, const Settings& settings) {
-    std::string text =
-        settings.headerLines
-            ? lineNumbers({settings.headerLines->first - 1,
-                           settings.headerLines->last - settings.headerLines->first + 1}) +
-                  (settings.headerLines->first == settings.headerLines->last ? " recurs" : " recur")
-            : "the heading in " + settings.headerFileName + " recurs";
+    std::string text = settings.headerLines
+                           ? lineNumbers(*settings.headerLines) +
+                                 (settings.headerLines->count == 1 ? " recurs" : " recur")
+                           : "the heading in " + settings.headerFileName + " recurs";
     text += " nowhere after line " + std::to_string(report::kFirstCandidateLine);
     if (const auto found = report::FindHeading(rep)) {
         text += "; page 2 prints its heading as " +
@@ -156,16 +153,16 @@ std::string howRead(const report::Loaded& loaded) {
 
 // Writes the page where the job sends it: to standard output at once, or into a page file
 // left for the caller to finish.
-std::optional<report::PendingFile> writeTo(const Job& job, const Settings& settings,
-                                           const std::function<void(report::BlockWriter&)>& write) {
+std::optional<sys::PendingFile> writeTo(const Job& job, const Settings& settings,
+                                        const std::function<void(sys::BlockWriter&)>& write) {
     if (job.page == "-") {
         const std::string name = "standard output";
-        report::BlockWriter out(report::kStandardOutput, name);
+        sys::BlockWriter out(sys::kStandardOutput, name);
         write(out);
         out.flush();
         return std::nullopt;
     }
-    return report::PendingFile::write(job.page, write, settings.force);
+    return sys::PendingFile::write(job.page, write, settings.force);
 }
 
 } // namespace
@@ -181,7 +178,7 @@ std::optional<std::size_t> parseNumber(std::string_view text) {
     return n;
 }
 
-std::optional<LineRange> parseRange(std::string_view text) {
+std::optional<report::LineSpan> parseRange(std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos) {
         return std::nullopt;
@@ -191,29 +188,29 @@ std::optional<LineRange> parseRange(std::string_view text) {
     if (!first || !last || *first == 0 || *last < *first) {
         return std::nullopt;
     }
-    return LineRange{*first, *last};
+    return report::LineSpan{*first - 1, *last - *first + 1};
 }
 
-std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console, std::string* title,
-                                                     std::size_t* removed) {
+std::optional<sys::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                  Console& console, std::string* title,
+                                                  std::size_t* removed) {
     const bool fromStdin = job.report == "-";
     const std::string reportName = fromStdin ? "standard input" : job.report;
     const bool toStdout = job.page == "-";
     // A dry run writes no page: where it would go does not matter.
     const bool writes = !settings.dryRun;
-    if (writes && !fromStdin && !toStdout && report::PageWouldReplaceReport(job.page, job.report)) {
-        throw Failure("the page " + job.page + " is the report itself; choose another with -o",
-                      job.page);
+    if (writes && !fromStdin && !toStdout && sys::PageWouldReplaceReport(job.page, job.report)) {
+        throw sys::ReportError(
+            "the page " + job.page + " is the report itself; choose another with -o", job.page);
     }
     if (writes && fromStdin && !toStdout &&
-        report::PageWouldReplaceInput(job.page, report::kStandardInput)) {
-        throw Failure("the page " + job.page +
-                          " is the report on standard input; choose another with -o",
-                      job.page);
+        sys::PageWouldReplaceInput(job.page, sys::kStandardInput)) {
+        throw sys::ReportError("the page " + job.page +
+                                   " is the report on standard input; choose another with -o",
+                               job.page);
     }
-    if (writes && !toStdout && !settings.force && report::fileExists(job.page)) {
-        throw Failure(job.page + " already exists; use -f to replace it", job.page);
+    if (writes && !toStdout && !settings.force && sys::fileExists(job.page)) {
+        throw sys::ReportError(job.page + " already exists; use -f to replace it", job.page);
     }
 
     // The classic page of a report file is made as the report is read; heading removal
@@ -227,7 +224,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     } else if (fromStdin && !toStdout && !removes && !settings.dryRun && !settings.frame) {
         // A pipe's plain page, as it comes: a page file left unfinished by a failure is
         // never put in place, where standard output would have shown part of one.
-        stream = report::ReportStream::openStream(report::kStandardInput, reportName,
+        stream = report::ReportStream::openStream(sys::kStandardInput, reportName,
                                                   report::LineList::kDefaultCapacity,
                                                   settings.reading, readAlready);
     }
@@ -245,7 +242,7 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     }
     report::LineList loadedRep;
     if (!stream) {
-        tell(fromStdin ? loadedRep.loadFromFd(report::kStandardInput, reportName,
+        tell(fromStdin ? loadedRep.loadFromFd(sys::kStandardInput, reportName,
                                               report::LineList::kDefaultCapacity, settings.reading,
                                               readAlready)
              : job.fd >= 0
@@ -310,10 +307,9 @@ std::optional<report::PendingFile> convertUnfinished(const Job& job, const Setti
     conversion.setTitle(settings.title);
     conversion.setLanguage(settings.lang);
     if (settings.live) {
-        conversion.setUpdated(report::localTime(std::time(nullptr)));
+        conversion.setUpdated(sys::localTime(std::time(nullptr)));
     }
-    auto page =
-        writeTo(job, settings, [&](report::BlockWriter& out) { conversion.writePage(out); });
+    auto page = writeTo(job, settings, [&](sys::BlockWriter& out) { conversion.writePage(out); });
     if (stream && !removes) {
         tell(stream->loaded());
         tellHeadingsKept(reportName, stream->pages(), settings, console);

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "report/LineList.h"
+#include "report/LineSpan.h"
 #include "report/Page.h"
 #include "system/Errors.h"
 #include "system/PendingFile.h"
@@ -13,21 +14,10 @@
 
 namespace cli {
 
-// A failure of the command line's own, about the file `path`, which the message names.
-class Failure : public report::ReportError {
-  public:
-    Failure(const std::string& message, const std::string& path) : ReportError(message, path) {}
-};
-
-struct LineRange {
-    std::size_t first; // from 1
-    std::size_t last;
-};
-
 // A number written in decimal digits alone: no sign, no spaces, nothing after it.
 std::optional<std::size_t> parseNumber(std::string_view text);
-// "FIRST-LAST", two such numbers with 0 < FIRST <= LAST.
-std::optional<LineRange> parseRange(std::string_view text);
+// "FIRST-LAST", two such numbers with 0 < FIRST <= LAST, counting from 1: those lines.
+std::optional<report::LineSpan> parseRange(std::string_view text);
 
 // What every report of one run is converted with.
 struct Settings {
@@ -39,7 +29,7 @@ struct Settings {
     };
     std::optional<Text> headerFile;
     std::string headerFileName;
-    std::optional<LineRange> headerLines;
+    std::optional<report::LineSpan> headerLines;
     bool autoHeader = false;
     // Print what the heading removal would take, and write no page.
     bool dryRun = false;
@@ -70,10 +60,10 @@ struct Job {
 // the report's text) and --verbose lines (how the report was read, the heading found) go to
 // the console. A page bound for a file is left written and unflushed, not yet in place: the
 // caller finishes it. Nothing is returned for a page that went to standard output, or for
-// a dry run. Throws report::ReportError (a Failure among them). `title`, when given,
+// a dry run. Throws sys::ReportError. `title`, when given,
 // receives the page's title; `removed` how many copies of the heading went.
-std::optional<report::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
-                                                     Console& console, std::string* title = nullptr,
-                                                     std::size_t* removed = nullptr);
+std::optional<sys::PendingFile> convertUnfinished(const Job& job, const Settings& settings,
+                                                  Console& console, std::string* title = nullptr,
+                                                  std::size_t* removed = nullptr);
 
 } // namespace cli

@@ -38,11 +38,11 @@ class OneFolder {
 std::optional<std::filesystem::path> indexFolder(const std::string& folder,
                                                  const std::vector<Planned>& plan) {
     if (!folder.empty()) {
-        return report::pathFromUtf8(folder);
+        return sys::pathFromUtf8(folder);
     }
     OneFolder pages;
     for (const auto& item : plan) {
-        if (item.job.page == "-" || !pages.add(report::pathFromUtf8(item.job.page).parent_path())) {
+        if (item.job.page == "-" || !pages.add(sys::pathFromUtf8(item.job.page).parent_path())) {
             return std::nullopt;
         }
     }
@@ -53,16 +53,16 @@ std::optional<std::filesystem::path> watchIndexFolder(const std::string& folder,
                                                       const std::string& page,
                                                       const std::vector<std::string>& targets) {
     if (!folder.empty()) {
-        return report::pathFromUtf8(folder);
+        return sys::pathFromUtf8(folder);
     }
     if (!page.empty()) {
-        return OneFolder().add(report::pathFromUtf8(page).parent_path())
-                   ? std::optional(report::pathFromUtf8(page).parent_path().lexically_normal())
+        return OneFolder().add(sys::pathFromUtf8(page).parent_path())
+                   ? std::optional(sys::pathFromUtf8(page).parent_path().lexically_normal())
                    : std::nullopt;
     }
     OneFolder pages;
     for (const std::string& target : targets) {
-        std::filesystem::path path = report::pathFromUtf8(target);
+        std::filesystem::path path = sys::pathFromUtf8(target);
         std::error_code error;
         if (!pages.add(std::filesystem::is_directory(path, error) ? path : path.parent_path())) {
             return std::nullopt;
@@ -72,13 +72,13 @@ std::optional<std::filesystem::path> watchIndexFolder(const std::string& folder,
 }
 
 report::IndexEntry indexEntry(const std::string& page, std::string title) {
-    const std::filesystem::path path = report::pathFromUtf8(page);
-    report::IndexEntry entry{report::utf8Of(path.filename()), std::move(title), std::nullopt};
+    const std::filesystem::path path = sys::pathFromUtf8(page);
+    report::IndexEntry entry{sys::utf8Of(path.filename()), std::move(title), std::nullopt};
     std::error_code error;
     const auto modified = std::filesystem::last_write_time(path, error);
     if (!error) {
         using namespace std::chrono;
-        entry.written = report::localTime(system_clock::to_time_t(
+        entry.written = sys::localTime(system_clock::to_time_t(
             time_point_cast<system_clock::duration>(file_clock::to_sys(modified))));
     }
     return entry;
@@ -87,10 +87,10 @@ report::IndexEntry indexEntry(const std::string& page, std::string title) {
 void writeIndexFile(const std::string& path, const std::vector<report::IndexEntry>& pages,
                     std::string_view lang, unsigned refresh, bool replace) {
     try {
-        report::writeFileAtomically(path, report::IndexPage(pages, lang, refresh), replace);
-    } catch (const report::ReportError& e) {
+        sys::writeFileAtomically(path, report::IndexPage(pages, lang, refresh), replace);
+    } catch (const sys::ReportError& e) {
         if (e.code() == std::errc::file_exists) {
-            throw Failure(path + " already exists; use -f to replace it", path);
+            throw sys::ReportError(path + " already exists; use -f to replace it", path);
         }
         throw;
     }
@@ -105,8 +105,8 @@ bool writeIndex(const std::filesystem::path& path, const std::vector<Planned>& p
         }
     }
     try {
-        writeIndexFile(report::utf8Of(path), pages, settings.lang, refresh, settings.force);
-    } catch (const report::ReportError& e) {
+        writeIndexFile(sys::utf8Of(path), pages, settings.lang, refresh, settings.force);
+    } catch (const sys::ReportError& e) {
         say(e.what());
         return false;
     }

@@ -29,8 +29,8 @@ std::optional<std::filesystem::path> watchIndexFolder(const std::string& folder,
 report::IndexEntry indexEntry(const std::string& page, std::string title);
 
 // Writes the index of `pages`, in the order given, safely as a page is written; with
-// `refresh`, it reloads as a live page does. Throws report::ReportError: a Failure saying
-// to use -f when it exists and `replace` is false.
+// `refresh`, it reloads as a live page does. Throws sys::ReportError, one saying to
+// use -f when it exists and `replace` is false.
 void writeIndexFile(const std::string& path, const std::vector<report::IndexEntry>& pages,
                     std::string_view lang, unsigned refresh, bool replace);
 

@@ -377,13 +377,13 @@ std::optional<Settings> settingsFrom(const Arguments& args) {
         } else if (args.frameOpt->count() > 0 && args.frame != "classic") {
             // A slip in the name of a frame of ours rather than a file of one's own.
             const auto meant = nearest(args.frame, {"classic", "modern"});
-            if (meant && !std::filesystem::exists(report::pathFromUtf8(args.frame))) {
+            if (meant && !std::filesystem::exists(sys::pathFromUtf8(args.frame))) {
                 say("--frame " + args.frame + ": no such frame file; did you mean " + *meant + "?");
                 return std::nullopt;
             }
             settings.frame = report::PageTemplate::fromFile(args.frame);
         }
-    } catch (const report::ReportError& e) {
+    } catch (const sys::ReportError& e) {
         say(e.what());
         return std::nullopt;
     }
@@ -403,19 +403,19 @@ std::optional<Settings> settingsFrom(const Arguments& args) {
             const report::Encoding read = heading.encoding();
             settings.headerFile = Settings::Text{heading.takeText(), read};
             settings.headerFileName = args.headerFile;
-        } catch (const report::ReportError& e) {
+        } catch (const sys::ReportError& e) {
             say(std::string("heading file: ") + e.what());
             return std::nullopt;
         }
     }
-    if (const std::string device = report::deviceNamed(args.folder); !device.empty()) {
+    if (const std::string device = sys::deviceNamed(args.folder); !device.empty()) {
         say("Cannot create folder " + args.folder + ": " + device +
             " is a device on Windows, not a folder");
         return std::nullopt;
     }
     if (!args.folder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(report::pathFromUtf8(args.folder), ec);
+        std::filesystem::create_directories(sys::pathFromUtf8(args.folder), ec);
         if (ec) {
             say("Cannot create folder " + args.folder + ": " + ec.message());
             return std::nullopt;

@@ -34,8 +34,8 @@ class FileTransport : public Transport {
 
     void put(const std::string& name, const std::string& bytes) override {
         try {
-            report::writeFileAtomically(folder_ + name, bytes, true);
-        } catch (const report::ReportError& e) {
+            sys::writeFileAtomically(folder_ + name, bytes, true);
+        } catch (const sys::ReportError& e) {
             const bool missing = e.code() == std::errc::no_such_file_or_directory;
             throw PublishFailure{missing ? "no folder " + folder_ : e.what(), false, missing};
         }
@@ -46,7 +46,7 @@ class FileTransport : public Transport {
 };
 
 std::string readWhole(const std::string& path) {
-    std::ifstream in(report::pathFromUtf8(path), std::ios::binary);
+    std::ifstream in(sys::pathFromUtf8(path), std::ios::binary);
     std::ostringstream bytes;
     if (!in.is_open() || !(bytes << in.rdbuf())) {
         throw PublishFailure{"cannot read " + path, false, true};
@@ -63,9 +63,9 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 const std::variant<const RemoteLibrary*, std::string>& loadedRemote() {
     using Loaded = std::variant<const RemoteLibrary*, std::string>;
     static const Loaded loaded = []() -> Loaded {
-        const std::string folder = report::programFolder();
+        const std::string folder = sys::programFolder();
         const std::string file = "rpt2html-publish.so";
-        auto entry = report::moduleEntry(
+        auto entry = sys::moduleEntry(
             {folder + "/" TALVORA_MODULE_DIR "/" + file, folder + "/" + file}, kRemoteLibraryEntry);
         if (const auto* why = std::get_if<std::string>(&entry)) {
             return "--publish needs the publishing module " + file + ": " + *why;
@@ -114,7 +114,7 @@ class Publisher::Impl {
                                           [&console](const std::string& m) { console.message(m); });
             break;
         }
-        thread_ = report::quietThread([this] { run(); });
+        thread_ = sys::quietThread([this] { run(); });
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -129,7 +129,7 @@ class Publisher::Impl {
     }
 
     void put(const std::string& localPath) {
-        const std::string name = std::string(localPath.substr(report::fileNameStart(localPath)));
+        const std::string name = std::string(localPath.substr(sys::fileNameStart(localPath)));
         {
             const std::lock_guard lock(mutex_);
             Item& item = pending_[name];
@@ -208,12 +208,12 @@ class Publisher::Impl {
             console_.finished();
         }
         if (options_.tellArrivals) {
-            console_.message(report::timeOfDayNow() + " " + name + " -> " + target_.url);
+            console_.message(sys::timeOfDayNow() + " " + name + " -> " + target_.url);
         }
     }
 
     // The watch's lines start with the time, as its conversions' do.
-    std::string stamp() const { return options_.tellArrivals ? report::timeOfDayNow() + " " : ""; }
+    std::string stamp() const { return options_.tellArrivals ? sys::timeOfDayNow() + " " : ""; }
 
     void failed(const std::string& name, const PublishFailure& failure) {
         const std::string host = target_.host.empty() ? target_.folder : target_.host;

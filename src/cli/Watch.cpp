@@ -58,7 +58,7 @@ class Watcher {
     }
 
     int run() {
-        if (plan_.index && !settings_.force && report::fileExists(*plan_.index)) {
+        if (plan_.index && !settings_.force && sys::fileExists(*plan_.index)) {
             console_.message(*plan_.index + " already exists; use -f to replace it");
             return 1;
         }
@@ -75,7 +75,7 @@ class Watcher {
         std::vector<std::string> first = known_;
         if (plan_.pollSeconds > 0) {
             for (const std::string& report : first) {
-                seen_[report] = report::fileState(report);
+                seen_[report] = sys::fileState(report);
             }
         }
         if (!convertAll(first)) {
@@ -130,7 +130,7 @@ class Watcher {
 
     Folder* addFolder(const std::string& path) {
         std::string failure;
-        const auto state = report::fileState(path, &failure);
+        const auto state = sys::fileState(path, &failure);
         if (!state) {
             console_.message("cannot watch " + path + ": " + failure);
             return nullptr;
@@ -140,13 +140,13 @@ class Watcher {
             console_.message("cannot watch " + path + ": not a folder");
             return nullptr;
         }
-        const report::FileIdentity key = state->id;
+        const sys::FileIdentity key = state->id;
         if (const auto it = folders_.find(key); it != folders_.end()) {
             return &it->second;
         }
         Folder folder;
         folder.path = path;
-        folder.real = report::realPath(path);
+        folder.real = sys::realPath(path);
         const auto wd = kernel_.add(path, failure);
         if (!wd) {
             console_.message("cannot watch " + path + ": " + failure);
@@ -161,7 +161,7 @@ class Watcher {
 
     // The reports in a folder, by name.
     static std::vector<std::string> reportsIn(const Folder& folder) {
-        std::vector<std::string> names = report::filesIn(folder.path);
+        std::vector<std::string> names = sys::filesIn(folder.path);
         std::erase_if(names, [](const std::string& name) { return !isReportName(name); });
         std::sort(names.begin(), names.end());
         std::vector<std::string> reports;
@@ -180,7 +180,7 @@ class Watcher {
             known_.push_back(report);
             pages_.add({report});
             if (foundIn != nullptr &&
-                !foundIn->named.contains(report.substr(report::fileNameStart(report)))) {
+                !foundIn->named.contains(report.substr(sys::fileNameStart(report)))) {
                 confinedTo_.emplace(report, foundIn->real);
             }
         }
@@ -193,7 +193,7 @@ class Watcher {
         if (folder == confinedTo_.end()) {
             return true;
         }
-        const std::string real = report::realPath(report);
+        const std::string real = sys::realPath(report);
         if (real.empty()) {
             return false;
         }
@@ -201,7 +201,7 @@ class Watcher {
         const bool below = !in.empty() && real.size() > in.size() && real.starts_with(in) &&
                            (in.back() == '/' || real[in.size()] == '/');
         // The file opened, not one a link was changed to since.
-        return below && report::isFileAt(fd, real);
+        return below && sys::isFileAt(fd, real);
     }
 
     const Planned& planOf(const std::string& report) const {
@@ -239,8 +239,8 @@ class Watcher {
         }
         try {
             writeIndexFile(*plan_.index, entries, settings_.lang, plan_.refresh, true);
-        } catch (const report::ReportError& e) {
-            console_.message(report::timeOfDayNow() + " " + e.what());
+        } catch (const sys::ReportError& e) {
+            console_.message(sys::timeOfDayNow() + " " + e.what());
             return;
         }
         if (plan_.publisher != nullptr) {
@@ -253,32 +253,32 @@ class Watcher {
     Result convert(const std::string& report) {
         const Planned& item = planOf(report);
         if (item.error) {
-            console_.message(report::timeOfDayNow() + " " + *item.error);
+            console_.message(sys::timeOfDayNow() + " " + *item.error);
             return Result::Done;
         }
         // A read lease is refused while anyone has the report open for writing, and while
         // we hold it a writer's open waits: what is read is a closed report, whole.
         std::error_code openError;
-        report::UniqueFd lease = report::openWithoutWaiting(report, openError);
+        sys::UniqueFd lease = sys::openWithoutWaiting(report, openError);
         if (!lease && confinedTo_.contains(report)) {
             // Opened again by name, it might be another file by now.
-            const report::EFOpenError error(report, openError);
-            console_.message(report::timeOfDayNow() + " " + error.what());
+            const sys::ReportError error = sys::EFOpenError(report, openError);
+            console_.message(sys::timeOfDayNow() + " " + error.what());
             return Result::Done;
         }
         if (lease && !inItsFolder(report, lease.get())) {
-            console_.message(report::timeOfDayNow() + " " + report +
+            console_.message(sys::timeOfDayNow() + " " + report +
                              ": a link out of the watched folder; not followed");
             return Result::Done;
         }
         if (lease) {
-            if (!report::isRegularFile(lease.get())) {
-                console_.message(report::timeOfDayNow() + " " + report + ": not a file");
+            if (!sys::isRegularFile(lease.get())) {
+                console_.message(sys::timeOfDayNow() + " " + report + ": not a file");
                 return Result::Done;
             }
-            if (report::takeReadLease(lease.get()) == report::ReadLease::OpenForWriting) {
+            if (sys::takeReadLease(lease.get()) == sys::ReadLease::OpenForWriting) {
                 if (secondLook_ && waiting_.insert(report).second && !settings_.quiet) {
-                    console_.message(report::timeOfDayNow() + " " + report +
+                    console_.message(sys::timeOfDayNow() + " " + report +
                                      " is open for writing; converting it once closed");
                 }
                 return Result::OpenForWriting;
@@ -307,11 +307,11 @@ class Watcher {
                 indexChanged_ = true;
             }
             if (!settings_.quiet) {
-                console_.message(report::timeOfDayNow() + " " + report + " -> " + item.job.page +
+                console_.message(sys::timeOfDayNow() + " " + report + " -> " + item.job.page +
                                  removedText(removed));
             }
         } catch (const std::exception&) {
-            console_.message(report::timeOfDayNow() + " " + failureText(report, Naming::Always));
+            console_.message(sys::timeOfDayNow() + " " + failureText(report, Naming::Always));
         }
         return Result::Done;
     }
@@ -360,7 +360,7 @@ class Watcher {
         bool recheck = !changed_.empty();
         for (;;) {
             const auto woken = kernel_.wait(recheck ? kRecheckMs : -1);
-            if (woken == report::FolderWatch::Woken::Failed) {
+            if (woken == sys::FolderWatch::Woken::Failed) {
                 console_.message("cannot wait for changes: " + kernel_.failure());
                 return 1;
             }
@@ -374,7 +374,7 @@ class Watcher {
                     pending.push_back(report);
                 }
             };
-            const bool timedOut = woken == report::FolderWatch::Woken::TimedOut;
+            const bool timedOut = woken == sys::FolderWatch::Woken::TimedOut;
             if (timedOut) {
                 for (const std::string& report : changed_) {
                     queue(report);
@@ -383,7 +383,7 @@ class Watcher {
             }
             secondLook_ = timedOut;
             for (const auto& event : kernel_.events()) {
-                using Kind = report::FolderWatch::Event::Kind;
+                using Kind = sys::FolderWatch::Event::Kind;
                 if (event.kind == Kind::Lost) {
                     // Changes were lost: every report may have changed.
                     for (const std::string& report : everyReport()) {
@@ -397,7 +397,7 @@ class Watcher {
                 }
                 Folder& folder = folders_.at(key->second);
                 if (event.kind == Kind::FolderGone) {
-                    console_.message(report::timeOfDayNow() + " " + folder.path +
+                    console_.message(sys::timeOfDayNow() + " " + folder.path +
                                      " was removed or moved; no longer watched");
                     folders_.erase(key->second);
                     byWatch_.erase(key);
@@ -438,7 +438,7 @@ class Watcher {
         secondLook_ = true; // nothing looks sooner than the next interval
         const int interval = static_cast<int>(std::ceil(plan_.pollSeconds * 1000));
         for (;;) {
-            if (kernel_.wait(interval) == report::FolderWatch::Woken::Failed) {
+            if (kernel_.wait(interval) == sys::FolderWatch::Woken::Failed) {
                 console_.message("cannot wait: " + kernel_.failure());
                 return 1;
             }
@@ -448,7 +448,7 @@ class Watcher {
             // A report converts once it has looked the same for one whole interval.
             std::vector<std::string> steady;
             for (const std::string& report : everyReport()) {
-                const auto now = report::fileState(report);
+                const auto now = sys::fileState(report);
                 auto [last, isNew] = seen_.try_emplace(report, std::nullopt);
                 if (isNew || now != last->second) {
                     last->second = now;
@@ -471,9 +471,9 @@ class Watcher {
     const Settings& settings_;
     Settings forced_; // for the pages this run wrote itself
     Console& console_;
-    report::FolderWatch kernel_;
-    std::map<report::FileIdentity, Folder> folders_;
-    std::map<int, report::FileIdentity> byWatch_;
+    sys::FolderWatch kernel_;
+    std::map<sys::FileIdentity, Folder> folders_;
+    std::map<int, sys::FileIdentity> byWatch_;
     std::vector<std::string> known_; // in the order found
     PagePlan pages_{plan_.page, plan_.folder};
     std::map<std::string, std::size_t> planned_;        // report -> its place in pages_
@@ -487,7 +487,7 @@ class Watcher {
     std::set<std::string> waiting_; // reports open for writing when last tried
     // Reports changed and not yet converted: open for writing, or (polling) not yet steady.
     std::set<std::string> changed_;
-    std::map<std::string, std::optional<report::FileState>> seen_; // polling
+    std::map<std::string, std::optional<sys::FileState>> seen_; // polling
 };
 
 } // namespace

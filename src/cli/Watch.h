@@ -39,7 +39,7 @@ int watch(const WatchPlan& plan, const Settings& settings, Console& console);
 
 // Why --watch cannot run on this system, as a usage error says it; nothing where it can.
 inline std::optional<std::string> watchUnavailable() {
-    return report::FolderWatch::unavailable();
+    return sys::FolderWatch::unavailable();
 }
 
 } // namespace cli

@@ -34,8 +34,8 @@ std::vector<cli::Planned> upToDate(std::vector<cli::Planned> plan, bool titlesWa
     for (cli::Planned& item : plan) {
         std::error_code pageError;
         std::error_code reportError;
-        const auto page = fs::last_write_time(report::pathFromUtf8(item.job.page), pageError);
-        const auto report = fs::last_write_time(report::pathFromUtf8(item.job.report), reportError);
+        const auto page = fs::last_write_time(sys::pathFromUtf8(item.job.page), pageError);
+        const auto report = fs::last_write_time(sys::pathFromUtf8(item.job.report), reportError);
         item.upToDate = !item.error && !pageError && !reportError && page >= report;
         if (!item.upToDate || titlesWanted) {
             kept.push_back(std::move(item));
@@ -47,11 +47,11 @@ std::vector<cli::Planned> upToDate(std::vector<cli::Planned> plan, bool titlesWa
 } // namespace
 
 int main(int argc, char** argv) {
-    report::prepareProcess();
+    sys::prepareProcess();
     // Each thread converts report after report.
-    report::keepFreedMemory();
+    sys::keepFreedMemory();
     // CLI11 takes them as main's argv.
-    std::vector<std::string> arguments = report::commandLineArguments(argc, argv);
+    std::vector<std::string> arguments = sys::commandLineArguments(argc, argv);
     std::vector<char*> argvUtf8;
     for (std::string& a : arguments) {
         argvUtf8.push_back(a.data());
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli::parseError(app, e);
     }
-    args.reports = report::expandWildcards(args.reports);
+    args.reports = sys::expandWildcards(args.reports);
     if (const auto problem = cli::usageProblem(args)) {
         return cli::usageError(*problem);
     }
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
             if (!folder) {
                 return cli::usageError("--index needs -d DIR, or pages that all go to one folder");
             }
-            index = report::utf8Of(*folder / "index.html");
+            index = sys::utf8Of(*folder / "index.html");
         }
         return cli::watch({args.reports, args.page,
                            args.folder.empty() ? std::nullopt : std::optional(args.folder),
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
                           settings, console);
     }
     // Before the threads start, so that each inherits the signals held back for it.
-    report::removePendingPagesOnSignal();
+    sys::removePendingPagesOnSignal();
     cli::PagePlan pages(args.page, args.folder.empty() ? std::nullopt : std::optional(args.folder));
     pages.add(args.reports);
     std::vector<cli::Planned> plan = pages.items();
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         }
         *index /= "index.html";
         // The same test as two pages': one file as the file system tells them apart.
-        const std::string indexPath = report::utf8Of(*index);
+        const std::string indexPath = sys::utf8Of(*index);
         const std::string indexKey = cli::fileKey(indexPath);
         for (const auto& item : plan) {
             if (cli::fileKey(item.job.page) == indexKey) {
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     // A dry run prints each report's lines in the order the reports were given.
     const unsigned threads = settings.dryRun ? 1
                              : args.jobs > 0 ? static_cast<unsigned>(args.jobs)
-                                             : report::usableProcessors();
+                                             : sys::usableProcessors();
     const cli::Outcome outcome = cli::convertAll(plan, settings, threads, console);
     if (args.reports.size() > 1 && !settings.quiet) {
         cli::writeErr("rpt2html: " +
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             }
         }
         if (indexWritten) {
-            written.push_back(report::utf8Of(*index));
+            written.push_back(sys::utf8Of(*index));
         }
         cli::Console uploads(!settings.quiet, written.size());
         cli::Publisher publisher(std::get<cli::PublishTarget>(*target), publishing, uploads);

@@ -37,7 +37,7 @@ std::string Conversion::takenFromPage2(const PageHeading& furniture, const Remov
     std::string block;
     std::size_t offset = 0;
     for (const Removed::Piece& piece : taken.pieces) {
-        if (piece.line >= page2 && piece.line < page2 + furniture.length) {
+        if (piece.lines.first >= page2 && piece.lines.first < page2 + furniture.length) {
             block.append(taken.text, offset, piece.bytes);
         }
         offset += piece.bytes;
@@ -87,7 +87,7 @@ std::string Conversion::title() const {
     return PageTitle(shown ? *shown : none, text_);
 }
 
-void Conversion::writePage(BlockWriter& out) {
+void Conversion::writePage(sys::BlockWriter& out) {
     if (stream_) {
         if (stream_->indexed()) {
             stream_->writeClassicPage(streamRemoval_, out);

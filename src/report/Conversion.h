@@ -83,10 +83,10 @@ class Conversion {
     void setFrame(const PageTemplate* frame) { settings_.frame = frame; }
     void setTitle(std::optional<std::string> title) { settings_.title = std::move(title); }
     void setLanguage(std::string lang) { settings_.lang = std::move(lang); }
-    void setUpdated(std::optional<LocalTime> updated) { settings_.updated = updated; }
+    void setUpdated(std::optional<sys::LocalTime> updated) { settings_.updated = updated; }
 
     // Writes the page of the report as it stands, leaving the report as it is.
-    void writePage(BlockWriter& out);
+    void writePage(sys::BlockWriter& out);
     // The page's title (for a classic page, the one a frame would have been given): the
     // title given, else the heading's first line that is not blank, else the report's.
     // A stream's is known once its page is written.

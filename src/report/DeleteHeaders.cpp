@@ -174,21 +174,6 @@ Removal FindCopies(const LineList& report, const LineList& header, Runs runs) {
                               : copiesUntilNoneLeft(report, header);
 }
 
-std::size_t DeleteHeaders(LineList& report, const LineList& header, std::size_t* copies) {
-    const Removal removal = copiesInOneRun(report, header);
-    Remove(report, removal);
-    if (copies) {
-        *copies = removal.copies();
-    }
-    return header.count();
-}
-
-std::size_t DeleteHeadersRepeated(LineList& report, const LineList& header) {
-    const Removal removal = copiesUntilNoneLeft(report, header);
-    Remove(report, removal);
-    return removal.copies();
-}
-
 namespace {
 
 // Takes the h live lines from s on out of `live`; returns the live line after them, or

@@ -76,12 +76,4 @@ void escapeTo(std::string_view text, Escaping how, Encoding encoding, const Page
     }
 }
 
-std::string escapeHtml(std::string_view text, Encoding encoding) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    escapeTo(text, encoding == Encoding::Utf8 ? Escaping::References : Escaping::Bytes, encoding,
-             [&out](std::string_view bytes) { out += bytes; });
-    return out;
-}
-
 } // namespace report

@@ -24,16 +24,11 @@ enum class Escaping {
 // character itself.
 char32_t shownAs(char32_t ch);
 
-// Writes text, in `encoding`, to `out` escaped as `how` says; a character that no page
-// should show as itself (see escapeHtml) shows as U+FFFD.
+// Writes text, in `encoding`, to `out` escaped as `how` says. A decimal character
+// reference shows right in every browser whatever the page's charset (a byte that is not
+// UTF-8 gives U+FFFD's). A C1 control (U+0080 to U+009F), whose reference browsers show as a
+// Windows-1252 letter, and a noncharacter (U+FFFE, U+FFFF and the like) show as U+FFFD, in
+// every page.
 void escapeTo(std::string_view text, Escaping how, Encoding encoding, const PageOutput& out);
-
-// The report's text made safe inside the page's preformatted block: &, < and > become
-// entities. Windows-1252 bytes stay as they are, for the page's declared charset. Each
-// UTF-8 character from U+0080 up becomes a decimal character reference, which every
-// browser shows right whatever the charset (a byte that is not UTF-8 gives U+FFFD's). A C1
-// control (U+0080 to U+009F), whose reference browsers show as a Windows-1252 letter, and
-// a noncharacter (U+FFFE, U+FFFF and the like) become U+FFFD too, in every page.
-std::string escapeHtml(std::string_view text, Encoding encoding = Encoding::Windows1252);
 
 } // namespace report

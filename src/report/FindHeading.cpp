@@ -937,10 +937,6 @@ Removal RemovalOf(const LineList& report, const PageHeading& found) {
     return removal;
 }
 
-void RemoveHeadings(LineList& report, const PageHeading& found) {
-    Remove(report, RemovalOf(report, found));
-}
-
 LineList HeadingLines(const LineList& report, const PageHeading& found) {
     const std::size_t first = found.copies.front() + found.heading.first;
     return report.slice(first, std::min(found.heading.count, report.count() - first));

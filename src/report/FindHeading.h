@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/LineList.h"
+#include "report/LineSpan.h"
 #include "report/Removal.h"
 
 #include <cstddef>
@@ -14,13 +15,6 @@ namespace report {
 // A page's furniture is at most this many lines long: a run of lines alike on every page
 // that goes on longer is the report's own rows printed again.
 constexpr std::size_t kMaxHeadingLines = 40;
-
-// Lines first .. first + count - 1 (0-based); count 0 is none.
-struct LineSpan {
-    std::size_t first = 0;
-    std::size_t count = 0;
-    bool operator==(const LineSpan&) const = default;
-};
 
 // What showed the report's pages.
 enum class PageEvidence : std::uint8_t {
@@ -85,8 +79,5 @@ LineList HeadingLines(const LineList& report, const PageHeading& found);
 // The lines of every later page's block, each with its part's reason (the blank lines
 // above the heading, the page break); page 1 stays as printed.
 Removal RemovalOf(const LineList& report, const PageHeading& found);
-
-// Removes every later page's block; page 1 stays as printed.
-void RemoveHeadings(LineList& report, const PageHeading& found);
 
 } // namespace report

@@ -14,7 +14,7 @@ struct IndexEntry {
     std::string file;
     std::string title; // UTF-8
     // When the page was written, shown beside its link.
-    std::optional<LocalTime> written;
+    std::optional<sys::LocalTime> written;
 };
 
 // The index of a season's pages, in the modern page's look: HTML5, UTF-8, one link to

@@ -56,8 +56,8 @@ LineList LineList::slice(std::size_t first, std::size_t count) const {
 
 void LineList::reindex() const {
     if (text_.size() > kMaxText) {
-        throw EInvalidOperation("Text exceeds memo capacity", {}, std::error_code{},
-                                capacityLimit(kMaxText));
+        throw sys::EInvalidOperation("Text exceeds memo capacity", {}, std::error_code{},
+                                     capacityLimit(kMaxText));
     }
     indexed_ = true;
     starts_.clear();
@@ -66,7 +66,7 @@ void LineList::reindex() const {
     }
     // Every line ends in a two-byte break: room for that many never moves the index.
     starts_.reserve(text_.size() / 2 + 1);
-    adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
+    sys::adviseLargeBuffer(starts_.data(), starts_.capacity() * sizeof(Offset));
     const char* base = text_.data();
     const std::size_t size = text_.size();
     starts_.push_back(0);
@@ -112,18 +112,6 @@ void LineList::insert(std::size_t i, std::string_view s) {
         if (!s.empty()) {
             starts_.push_back(static_cast<Offset>(at));
         }
-    }
-}
-
-void LineList::remove(std::size_t i) {
-    ownText();
-    const std::size_t begin = index()[i];
-    // The last line without a break after it goes alone; the break before it stays.
-    const std::size_t end = startOf(i + 1);
-    text_.erase(begin, end - begin);
-    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (std::size_t k = i; k < starts_.size(); ++k) {
-        starts_[k] -= static_cast<Offset>(end - begin);
     }
 }
 
@@ -202,7 +190,7 @@ void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view b
     const std::size_t keptLines = starts_.size();
     std::size_t linesBefore = 0; // the lines of the stretches before this one
     for (const Stretch& s : stretches) {
-        linesBefore += s.lines;
+        linesBefore += s.lines.count;
     }
     text_.resize(shortened + bytes.size());
     starts_.resize(keptLines + linesBefore);
@@ -212,24 +200,24 @@ void LineList::putBack(const std::vector<Stretch>& stretches, std::string_view b
     std::size_t before = bytes.size(); // the bytes of the stretches before this one
     for (auto s = stretches.rbegin(); s != stretches.rend(); ++s) {
         before -= s->bytes;
-        linesBefore -= s->lines;
+        linesBefore -= s->lines.count;
         // The kept text after this stretch moves up past it, and the stretch goes in.
         const std::size_t keptFrom = s->at - before;
         std::memmove(data + s->at + s->bytes, data + keptFrom, keptEnd - keptFrom);
         std::memcpy(data + s->at, bytes.data() + before, s->bytes);
         keptEnd = keptFrom;
-        const std::size_t keptFirst = s->line - linesBefore;
+        const std::size_t keptFirst = s->lines.first - linesBefore;
         const auto shift = static_cast<Offset>(before + s->bytes);
         for (std::size_t k = keptLinesEnd; k-- > keptFirst;) {
-            starts_[k + linesBefore + s->lines] = starts_[k] + shift;
+            starts_[k + linesBefore + s->lines.count] = starts_[k] + shift;
         }
         keptLinesEnd = keptFirst;
         // The stretch's own lines start at it and after each of its breaks.
-        std::size_t line = s->line;
+        std::size_t line = s->lines.first;
         starts_[line++] = static_cast<Offset>(s->at);
         const char* piece = data + s->at;
         forEachOf<'\n'>(piece, s->bytes, [&](std::size_t lf) {
-            if (lf > 0 && piece[lf - 1] == '\r' && line < s->line + s->lines) {
+            if (lf > 0 && piece[lf - 1] == '\r' && line < s->lines.end()) {
                 starts_[line++] = static_cast<Offset>(s->at + lf + 1);
             }
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/Encoding.h"
+#include "report/LineSpan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,7 +76,6 @@ class LineList {
 
     void insert(std::size_t i, std::string_view s);
     void append(std::string_view s) { insert(count(), s); }
-    void remove(std::size_t i);
     void clear();
 
     const std::string& text() const { return text_; }
@@ -86,7 +86,6 @@ class LineList {
 
     // What the bytes are; loading sets it, every other change keeps it.
     Encoding encoding() const { return encoding_; }
-    void setEncoding(Encoding encoding) { encoding_ = encoding; }
 
     // Replaces the text with the file's, line breaks made CR LF, up to the first NUL.
     // The encoding is guessed unless `reading` names it: a byte-order mark (UTF-8,
@@ -106,16 +105,15 @@ class LineList {
     // none is left; stretches ascend and do not overlap. `taken`, when given, sees each
     // stretch's bytes (its lines with the breaks the text holds for them) before they are
     // overwritten. A stretch that ends with the last line of a text without a final break
-    // leaves the break before it, as remove does.
+    // leaves the break before it.
     void removeLines(const std::function<bool(std::size_t& first, std::size_t& count)>& next,
                      const std::function<void(std::size_t first, std::size_t count,
                                               std::string_view bytes)>& taken = {});
 
-    // A stretch of lines removeLines took: its first line and how many, its first byte and
-    // how many, all in the text before the removal.
+    // A stretch of lines removeLines took: its lines, its first byte and how many, all in
+    // the text before the removal.
     struct Stretch {
-        std::size_t line = 0;
-        std::size_t lines = 0;
+        LineSpan lines;
         std::size_t at = 0;
         std::size_t bytes = 0;
     };
@@ -158,6 +156,11 @@ std::size_t roomForLines(std::size_t size);
 
 // Why a text is refused: the limit it would exceed ("the limit is 128 MiB").
 std::string capacityLimit(std::size_t capacity);
+
+// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
+// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
+// EISDIR).
+std::string readFileUpTo(const std::string& path, std::size_t limit);
 
 // Converts raw report bytes to line-list text: CR LF, lone CR and lone LF each become
 // CR LF; stops at the first NUL. Read as Windows-1252: nothing else changes.

@@ -157,7 +157,7 @@ namespace {
 std::size_t readFull(int fd, char* into, std::size_t size, const std::string& name) {
     std::size_t got = 0;
     while (got < size) {
-        const std::size_t n = readSome(fd, into + got, size - got, name);
+        const std::size_t n = sys::readSome(fd, into + got, size - got, name);
         if (n == 0) {
             break;
         }
@@ -178,34 +178,34 @@ std::string normalizeBreaks(std::string_view bytes) {
 }
 
 Loaded LineList::loadFromFile(const std::string& path, std::size_t capacity, Reading reading) {
-    const UniqueFd fd = openForReading(path);
+    const sys::UniqueFd fd = sys::openForReading(path);
     return loadFromFd(fd.get(), path, capacity, reading);
 }
 
 Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacity, Reading reading,
                             std::string_view readAlready) {
     capacity = std::min(capacity, kMaxText);
-    const FileStatus st = statusOf(fd);
+    const sys::FileStatus st = sys::statusOf(fd);
     if (st.error) {
-        throw EFOpenError(name, st.error);
+        throw sys::EFOpenError(name, st.error);
     }
     if (st.directory) {
-        throw EFOpenError(name, std::make_error_code(std::errc::is_a_directory));
+        throw sys::EFOpenError(name, std::make_error_code(std::errc::is_a_directory));
     }
     std::string out;
     std::size_t chunkSize = std::size_t{1} << 20;
     if (st.regular) {
         const auto size = static_cast<std::size_t>(st.size);
         out.reserve(roomForText(std::min(size, capacity)));
-        adviseLargeBuffer(out.data(), out.capacity());
+        sys::adviseLargeBuffer(out.data(), out.capacity());
         // A small report needs no large read buffer; one byte more sees the end at once.
         chunkSize = std::clamp<std::size_t>(size + 1, 4096, chunkSize);
     }
     std::string chunk(chunkSize, '\0');
     auto checkCapacity = [&] {
         if (out.size() > capacity) {
-            throw EInvalidOperation("Text exceeds memo capacity", name, std::error_code{},
-                                    capacityLimit(capacity));
+            throw sys::EInvalidOperation("Text exceeds memo capacity", name, std::error_code{},
+                                         capacityLimit(capacity));
         }
     };
 
@@ -216,7 +216,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     readAlready.copy(chunk.data(), readAlready.size());
     std::size_t got = readAlready.size();
     while (got < kUtf8Mark.size()) {
-        const std::size_t n = readSome(fd, chunk.data() + got, chunk.size() - got, name);
+        const std::size_t n = sys::readSome(fd, chunk.data() + got, chunk.size() - got, name);
         if (n == 0) {
             break;
         }
@@ -262,12 +262,12 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
         }
         size = heldBytes;
         out.reserve(roomForText(std::min<std::uint64_t>(size, capacity)));
-        adviseLargeBuffer(out.data(), out.capacity());
+        sys::adviseLargeBuffer(out.data(), out.capacity());
     }
     std::vector<Offset> starts;
     if (st.regular || !held.empty()) {
         starts.reserve(roomForLines(std::min<std::uint64_t>(size, capacity)));
-        adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(Offset));
+        sys::adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(Offset));
     }
     starts.push_back(0);
     Utf8Check check;
@@ -307,7 +307,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
         std::string().swap(piece);
     }
     while (more && !ended) {
-        const std::size_t n = readSome(fd, chunk.data(), chunk.size(), name);
+        const std::size_t n = sys::readSome(fd, chunk.data(), chunk.size(), name);
         if (n == 0) {
             break;
         }
@@ -324,7 +324,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
     checkCapacity();
     if (nulAt) {
         // What lies past the NUL is only counted: a file's size says it without reading.
-        if (const FileStatus now = statusOf(fd); st.regular && !now.error) {
+        if (const sys::FileStatus now = sys::statusOf(fd); st.regular && !now.error) {
             total = std::max<std::uint64_t>(now.size, total);
             loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt};
         } else {
@@ -333,7 +333,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
             const std::uint64_t limit = std::min<std::uint64_t>(capacity, kNulCountLimit);
             std::size_t n = ended ? 0 : 1;
             while (n > 0 && total - *nulAt < limit) {
-                n = readSome(fd, chunk.data(), chunk.size(), name);
+                n = sys::readSome(fd, chunk.data(), chunk.size(), name);
                 total += n;
             }
             loaded.nul = Loaded::NulCut{*nulAt, total - *nulAt, n > 0};
@@ -362,10 +362,10 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
 }
 
 std::string readFileUpTo(const std::string& path, std::size_t limit) {
-    const UniqueFd fd = openForReading(path);
-    if (const FileStatus st = statusOf(fd.get()); st.error || st.directory) {
-        throw EFOpenError(path,
-                          st.error ? st.error : std::make_error_code(std::errc::is_a_directory));
+    const sys::UniqueFd fd = sys::openForReading(path);
+    if (const sys::FileStatus st = sys::statusOf(fd.get()); st.error || st.directory) {
+        throw sys::EFOpenError(path, st.error ? st.error
+                                              : std::make_error_code(std::errc::is_a_directory));
     }
     std::string bytes(limit + 1, '\0');
     bytes.resize(readFull(fd.get(), bytes.data(), bytes.size(), path));

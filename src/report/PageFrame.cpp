@@ -90,15 +90,17 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         context.feed(literal);
         fed += literal.size();
         if (const auto& refusal = context.refusal(); refusal && refusal->placeInContent) {
-            throw ReportError(name + ":" + std::to_string(metaPlaceLine) + ": " + metaPlace +
-                              " cannot stand in the content of a <meta http-equiv> in the page "
-                              "frame: no escaping makes a report's text safe there");
+            throw sys::ReportError(
+                name + ":" + std::to_string(metaPlaceLine) + ": " + metaPlace +
+                " cannot stand in the content of a <meta http-equiv> in the page "
+                "frame: no escaping makes a report's text safe there");
         } else if (refusal) {
             // The line of the <meta> tag.
             countTo(std::min(at + (refusal->at > start ? refusal->at - start : 0), text.size()));
-            throw ReportError(where() + "the page frame declares the charset \"" +
-                              refusal->charset + "\"; the page is UTF-8, and a report's text " +
-                              "read in another could act as markup");
+            throw sys::ReportError(where() + "the page frame declares the charset \"" +
+                                   refusal->charset +
+                                   "\"; the page is UTF-8, and a report's text " +
+                                   "read in another could act as markup");
         }
     };
     std::size_t from = 0;
@@ -118,7 +120,7 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         }
         const std::size_t close = text.substr(0, lineEnd).find("}}", open + 2);
         if (close == std::string_view::npos) {
-            throw ReportError(where() + "a {{ without }} on its line in the page frame");
+            throw sys::ReportError(where() + "a {{ without }} on its line in the page frame");
         }
         const std::string_view spelled = text.substr(open, close + 2 - open);
         const std::string_view place = trimmedBlanks(text.substr(open + 2, close - open - 2));
@@ -139,15 +141,16 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         } else if (place == "updated") {
             kind = Place::Updated;
         } else {
-            throw ReportError(where() + "unknown place " + std::string(spelled) +
-                              " in the page frame (known: {{title}}, {{report}}, {{charset}}, " +
-                              "{{updated}})");
+            throw sys::ReportError(
+                where() + "unknown place " + std::string(spelled) +
+                " in the page frame (known: {{title}}, {{report}}, {{charset}}, " + "{{updated}})");
         }
         if (kind == Place::Updated) {
             // Markup of its own: it stands only where the frame's text is markup.
             if (!context.unsafe().empty() || context.inAttribute()) {
-                throw ReportError(where() + "{{updated}} stands only in the page frame's text, " +
-                                  "outside tags and outside <script>, <style>, <svg> and <math>");
+                throw sys::ReportError(
+                    where() + "{{updated}} stands only in the page frame's text, " +
+                    "outside tags and outside <script>, <style>, <svg> and <math>");
             }
         }
         bool inAttribute = false;
@@ -157,9 +160,9 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         if (kind == Place::Title || kind == Place::Report) {
             const std::string unsafe = context.unsafe();
             if (!unsafe.empty()) {
-                throw ReportError(where() + std::string(spelled) + " cannot stand " + unsafe +
-                                  " in the page frame: no escaping makes a report's text safe "
-                                  "there");
+                throw sys::ReportError(where() + std::string(spelled) + " cannot stand " + unsafe +
+                                       " in the page frame: no escaping makes a report's text safe "
+                                       "there");
             }
             inAttribute = context.inAttribute();
             if (inAttribute) {
@@ -175,7 +178,7 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         } else if (kind == Place::HeadingLines) {
             feed("1-2", open);
         } else if (kind == Place::Updated) {
-            feed(UpdatedLine(LocalTime()), open);
+            feed(UpdatedLine(sys::LocalTime()), open);
         }
         from = close + 2;
     }
@@ -183,7 +186,7 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
         // The last line, not the empty one after a final break.
         const bool endsWithBreak = !text.empty() && text.back() == '\n';
         countTo(text.size() - (endsWithBreak ? 1 : 0));
-        throw ReportError(where() + "the page frame ends without a {{report}} place");
+        throw sys::ReportError(where() + "the page frame ends without a {{report}} place");
     }
     if (const auto end = context.bodyEnd()) {
         // The piece of the frame's own text that holds the real </body>.
@@ -200,17 +203,18 @@ PageTemplate PageTemplate::parse(std::string_view text, const std::string& name,
 PageTemplate PageTemplate::fromFile(const std::string& path) {
     const std::string bytes = readFileUpTo(path, kFrameLimit);
     if (bytes.size() > kFrameLimit) {
-        throw ReportError(path + ": the page frame is larger than " +
-                              std::to_string(kFrameLimit / (1024 * 1024)) +
-                              " MiB, the most a frame may be",
-                          path);
+        throw sys::ReportError(path + ": the page frame is larger than " +
+                                   std::to_string(kFrameLimit / (1024 * 1024)) +
+                                   " MiB, the most a frame may be",
+                               path);
     }
     return parse(textAsUtf8(bytes), path);
 }
 
 void PageTemplate::write(const LineList& report, std::string_view title,
                          std::optional<LineSpan> firstHeading, const PageOutput& out,
-                         std::string_view lang, const std::optional<LocalTime>& updated) const {
+                         std::string_view lang,
+                         const std::optional<sys::LocalTime>& updated) const {
     for (const Piece& piece : pieces_) {
         switch (piece.place) {
         case Place::Text:

@@ -3,6 +3,7 @@
 #include "report/Escaping.h"
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "report/LineSpan.h"
 #include "report/Refresh.h"
 
 #include <cstddef>
@@ -50,7 +51,7 @@ class PageTemplate {
     // when the page is written, shown at {{updated}} (else that place stays empty).
     void write(const LineList& report, std::string_view title, std::optional<LineSpan> firstHeading,
                const PageOutput& out, std::string_view lang = "en",
-               const std::optional<LocalTime>& updated = std::nullopt) const;
+               const std::optional<sys::LocalTime>& updated = std::nullopt) const;
 
     // The frame with `html` added just before its last </body> end tag, as a browser's
     // parser finds it (not in a comment, a script or an attribute value), or at its end

@@ -29,7 +29,7 @@ std::optional<LineSpan> firstCopy(const LineList& report, const LineList& headin
 
 } // namespace
 
-std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out) {
+std::string WritePage(const LineList& report, const PageSettings& settings, sys::BlockWriter& out) {
     const PageOutput put = [&out](std::string_view bytes) { out.put(bytes); };
     std::string title = settings.title
                             ? *settings.title

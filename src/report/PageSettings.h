@@ -26,7 +26,7 @@ struct PageSettings {
     // The modern page's and the index's language, as isLanguageTag accepts it.
     std::string lang = "en";
     // When a live page is written, which it shows above its report.
-    std::optional<LocalTime> updated;
+    std::optional<sys::LocalTime> updated;
 };
 
 // A language tag's form: a language of two or three letters, then subtags of one to
@@ -36,7 +36,7 @@ bool isLanguageTag(std::string_view tag);
 // Writes the report's page to `out` as it is made, leaving the report as it is. Returns
 // the page's title: its frame's, or for the classic page (whose own title never changes)
 // the one a frame would have been given.
-std::string WritePage(const LineList& report, const PageSettings& settings, BlockWriter& out);
+std::string WritePage(const LineList& report, const PageSettings& settings, sys::BlockWriter& out);
 
 // A page's own title: the heading's first line that is not blank, trimmed, or else the
 // report's; in UTF-8. Both are in the report's encoding.

@@ -11,30 +11,30 @@ std::string twoDigits(int n) {
     return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
-std::string date(const LocalTime& moment) {
+std::string date(const sys::LocalTime& moment) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-", moment.year % 10000);
     return text + twoDigits(moment.month) + "-" + twoDigits(moment.day);
 }
 
-std::string hourAndMinute(const LocalTime& moment) {
+std::string hourAndMinute(const sys::LocalTime& moment) {
     return twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
 }
 
 } // namespace
 
-std::string isoTime(const LocalTime& moment) {
+std::string isoTime(const sys::LocalTime& moment) {
     const int offset = std::abs(moment.utcOffsetMinutes);
     return date(moment) + "T" + hourAndMinute(moment) + ":" + twoDigits(moment.second) +
            (moment.utcOffsetMinutes < 0 ? "-" : "+") + twoDigits(offset / 60) + ":" +
            twoDigits(offset % 60);
 }
 
-std::string dateAndTime(const LocalTime& moment) {
+std::string dateAndTime(const sys::LocalTime& moment) {
     return date(moment) + " " + hourAndMinute(moment);
 }
 
-std::string UpdatedLine(const LocalTime& written, std::string_view attributes) {
+std::string UpdatedLine(const sys::LocalTime& written, std::string_view attributes) {
     return "<p id=\"updated\" class=\"updated\"" + std::string(attributes) +
            ">Updated <time datetime=\"" + isoTime(written) + "\">" + hourAndMinute(written) +
            "</time></p>\r\n";

@@ -61,10 +61,10 @@ Reason Removal::reasonAt(std::size_t line) const {
 std::vector<Removal::Span> Removal::spans() const {
     std::vector<Span> out;
     auto add = [&out](std::size_t first, std::size_t count, Reason why) {
-        if (!out.empty() && out.back().why == why && out.back().first + out.back().count == first) {
-            out.back().count += count;
+        if (!out.empty() && out.back().why == why && out.back().lines.end() == first) {
+            out.back().lines.count += count;
         } else {
-            out.push_back(Span{first, count, why});
+            out.push_back(Span{{first, count}, why});
         }
     };
     forEachRun([&](std::size_t first, std::size_t count) {
@@ -142,7 +142,7 @@ Removed RemoveKeeping(LineList& report, const Removal& removal) {
             // The text slides down in place, and a stretch is seen before anything is
             // written over it: it still lies where it was.
             removed.pieces.push_back(Removed::Piece{
-                first, count, static_cast<std::size_t>(bytes.data() - base), bytes.size()});
+                {first, count}, static_cast<std::size_t>(bytes.data() - base), bytes.size()});
             removed.text.append(bytes);
         });
     return removed;

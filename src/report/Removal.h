@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/LineList.h"
+#include "report/LineSpan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,7 @@ std::string_view nameOf(Reason why);
 class Removal {
   public:
     struct Span {
-        std::size_t first = 0; // 0-based
-        std::size_t count = 0;
+        LineSpan lines;
         Reason why = Reason::MarkedHeading;
         bool operator==(const Span&) const = default;
     };
@@ -92,8 +92,7 @@ class Removal {
 // What a removal took: each stretch of lines with its place in the report as it was, and
 // their bytes, in order. Enough to put them back, and nothing of what stayed.
 struct Removed {
-    // Its first line and how many, its first byte and how many, in the report before the
-    // removal.
+    // Its lines, its first byte and how many, in the report before the removal.
     using Piece = LineList::Stretch;
     std::vector<Piece> pieces;
     std::string text; // the pieces' bytes, one after another

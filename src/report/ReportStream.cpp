@@ -39,7 +39,7 @@ struct Escaped {
 constexpr std::size_t kReadBlock = std::size_t{256} << 10;
 constexpr std::size_t kStep = std::size_t{16} << 10;
 constexpr std::size_t kMostPerByte = 8;
-static_assert(kStep * kMostPerByte + 16 <= BlockWriter::kRoom);
+static_assert(kStep * kMostPerByte + 16 <= sys::BlockWriter::kRoom);
 // The most bytes a letter or a break needs at hand to be read whole.
 constexpr std::size_t kLookahead = 4;
 
@@ -75,7 +75,7 @@ char* putReference(char* w, char32_t ch) {
 // letter's bytes, may lie past `end`. `lone` counts the breaks of one byte, which the text
 // makes two of.
 Escaped escapeInto(const char* p, const char* end, const char* limit, bool final, Letters letters,
-                   BlockWriter& out, std::uint64_t& lone) {
+                   sys::BlockWriter& out, std::uint64_t& lone) {
     const bool high = letters != Letters::Kept;
     while (p < end) {
         const char* const stepEnd = static_cast<std::size_t>(end - p) > kStep ? p + kStep : end;
@@ -133,7 +133,7 @@ Escaped escapeInto(const char* p, const char* end, const char* limit, bool final
     return {p, Stop::End};
 }
 
-void putOpening(BlockWriter& out) {
+void putOpening(sys::BlockWriter& out) {
     for (const std::string_view line : kPageOpening) {
         out.put(line);
         out.put(kBreak);
@@ -141,7 +141,7 @@ void putOpening(BlockWriter& out) {
 }
 
 // Appended lines follow a final break, or bring their own break before them.
-void putClosing(bool endsWithBreak, BlockWriter& out) {
+void putClosing(bool endsWithBreak, sys::BlockWriter& out) {
     for (const std::string_view line : kPageClosing) {
         if (endsWithBreak) {
             out.put(line);
@@ -196,9 +196,9 @@ std::optional<ReportStream> ReportStream::open(const std::string& path, std::siz
         return std::nullopt;
     }
     ReportStream stream;
-    stream.fd_ = openForReading(path);
+    stream.fd_ = sys::openForReading(path);
     stream.input_ = stream.fd_.get();
-    const FileStatus st = statusOf(stream.input_);
+    const sys::FileStatus st = sys::statusOf(stream.input_);
     // What is no regular file, or cannot be told, loading reads or refuses as it always has.
     if (st.error || !st.regular || st.size > std::min(capacity, LineList::kMaxText) / 2) {
         return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<ReportStream> ReportStream::open(const std::string& path, std::siz
     char head[3] = {};
     std::size_t got = 0;
     while (got < sizeof head) {
-        const std::size_t n = readAt(stream.input_, head + got, sizeof head - got, got, path);
+        const std::size_t n = sys::readAt(stream.input_, head + got, sizeof head - got, got, path);
         if (n == 0) {
             break;
         }
@@ -227,7 +227,7 @@ std::optional<ReportStream> ReportStream::openStream(int fd, const std::string& 
     if (reading == Reading::Utf16LE || reading == Reading::Utf16BE) {
         return std::nullopt;
     }
-    const FileStatus st = statusOf(fd);
+    const sys::FileStatus st = sys::statusOf(fd);
     if (st.error || st.regular || st.directory) {
         return std::nullopt;
     }
@@ -261,7 +261,7 @@ std::optional<ReportStream> ReportStream::openStream(int fd, const std::string& 
 
 std::size_t ReportStream::next(char* into, std::size_t room, std::uint64_t at) {
     if (!once_) {
-        return readAt(input_, into, room, at, name_);
+        return sys::readAt(input_, into, room, at, name_);
     }
     if (!ahead_.empty()) {
         const std::string& front = ahead_.front();
@@ -282,7 +282,7 @@ std::size_t ReportStream::readOnce(char* into, std::size_t room) {
     // read again (a terminal would wait for another end).
     std::size_t got = 0;
     while (!ended_ && got < room) {
-        const std::size_t n = readSome(input_, into + got, room - got, name_);
+        const std::size_t n = sys::readSome(input_, into + got, room - got, name_);
         ended_ = n == 0;
         got += n;
     }
@@ -323,7 +323,7 @@ void ReportStream::guessFrom(std::uint64_t from, std::string_view atHand) {
         // What a report that comes once reads here is written after what was at hand.
         std::string block(kReadBlock, '\0');
         const std::size_t n = once_ ? readOnce(block.data(), block.size())
-                                    : readAt(input_, block.data(), block.size(), at, name_);
+                                    : sys::readAt(input_, block.data(), block.size(), at, name_);
         if (n == 0) {
             break;
         }
@@ -358,7 +358,7 @@ void ReportStream::noteNul(std::uint64_t at) {
     }
     // What lies past the NUL is only counted: the file's size says it.
     std::uint64_t total = std::max<std::uint64_t>(size_, at + 1);
-    if (const FileStatus now = statusOf(input_); !now.error) {
+    if (const sys::FileStatus now = sys::statusOf(input_); !now.error) {
         total = std::max<std::uint64_t>(now.size, total);
     }
     loaded_.nul = Loaded::NulCut{at, total - at};
@@ -414,7 +414,7 @@ void FormFeedPages::feed(std::string_view bytes) {
     }
 }
 
-void ReportStream::writeClassicPage(BlockWriter& out) {
+void ReportStream::writeClassicPage(sys::BlockWriter& out) {
     putOpening(out);
     Letters letters = guessing_                       ? Letters::Undecided
                       : loaded_.read == Reading::Utf8 ? Letters::References
@@ -422,7 +422,7 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
     // Mapped where the system can: the bytes are then read where they lie, else a block
     // at a time into a buffer of the thread's.
     if (!once_) {
-        mapped_ = MappedFile::map(input_, size_);
+        mapped_ = sys::MappedFile::map(input_, size_);
     }
     std::string& buffer = readBuffer();
     const char* from = mapped_ ? mapped_->bytes().data() + std::min<std::uint64_t>(mark_, size_)
@@ -452,8 +452,8 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
             if (once_) {
                 // Loading's refusal, which a file's size tells before it is read.
                 if (offset + used - mark_ + lone > capacity_) {
-                    throw EInvalidOperation("Text exceeds memo capacity", name_, std::error_code{},
-                                            capacityLimit(capacity_));
+                    throw sys::EInvalidOperation("Text exceeds memo capacity", name_,
+                                                 std::error_code{}, capacityLimit(capacity_));
                 }
                 firstLine_.feed(std::string_view(from, used));
             }
@@ -479,7 +479,7 @@ void ReportStream::writeClassicPage(BlockWriter& out) {
 
 void ReportStream::checkNotCut() const {
     if (mapped_ && mapped_->cut()) {
-        throw EFReadError(name_, std::make_error_code(std::errc::io_error));
+        throw sys::EFReadError(name_, std::make_error_code(std::errc::io_error));
     }
 }
 
@@ -489,13 +489,13 @@ bool ReportStream::index() {
     }
     std::size_t got = 0;
     bool final = false;
-    mapped_ = MappedFile::map(input_, size_);
+    mapped_ = sys::MappedFile::map(input_, size_);
     if (mapped_) {
         got = size_;
         final = true;
     } else {
         whole_.reset(new char[size_ + 1]);
-        adviseLargeBuffer(whole_.get(), size_ + 1);
+        sys::adviseLargeBuffer(whole_.get(), size_ + 1);
     }
     const char* const p = mapped_ ? mapped_->bytes().data() : whole_.get();
     const char* const text = p + mark_;
@@ -505,7 +505,7 @@ bool ReportStream::index() {
     // end a line that no LF ends: such a report is loaded instead.
     std::vector<std::uint32_t> starts;
     starts.reserve(roomForLines(size_));
-    adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(std::uint32_t));
+    sys::adviseLargeBuffer(starts.data(), starts.capacity() * sizeof(std::uint32_t));
     starts.push_back(0);
     Utf8Check check;
     bool high = guessing_;
@@ -514,8 +514,8 @@ bool ReportStream::index() {
     while (!end) {
         if (!final) {
             const std::size_t n =
-                readAt(input_, whole_.get() + got, std::min<std::size_t>(kReadBlock, size_ - got),
-                       got, name_);
+                sys::readAt(input_, whole_.get() + got,
+                            std::min<std::size_t>(kReadBlock, size_ - got), got, name_);
             got += n;
             final = n == 0 || got == size_;
         }
@@ -578,7 +578,7 @@ bool ReportStream::index() {
     return true;
 }
 
-void ReportStream::writeClassicPage(const Removal& removal, BlockWriter& out) {
+void ReportStream::writeClassicPage(const Removal& removal, sys::BlockWriter& out) {
     putOpening(out);
     const Letters letters =
         lines_.encoding() == Encoding::Utf8 ? Letters::References : Letters::Kept;
@@ -633,7 +633,7 @@ std::string ReportStream::title(const LineList& heading, const Removal& removal)
     std::string line;
     bool afterCr = false;
     for (std::uint64_t at = mark_;;) {
-        const std::size_t n = readAt(input_, buffer.data(), kReadBlock, at, name_);
+        const std::size_t n = sys::readAt(input_, buffer.data(), kReadBlock, at, name_);
         for (std::size_t i = 0; i < n; ++i) {
             const char c = buffer[i];
             if (c == '\0') {

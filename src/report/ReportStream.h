@@ -57,7 +57,7 @@ class ReportStream {
                                                   std::string& readAlready);
 
     // Writes the report's classic page. Throws EFReadError, EWriteError.
-    void writeClassicPage(BlockWriter& out);
+    void writeClassicPage(sys::BlockWriter& out);
 
     // Reads the report whole as it lies and indexes its lines there, for finding what goes.
     // False when it holds a lone CR (a break only loading makes): it must then be loaded;
@@ -68,7 +68,7 @@ class ReportStream {
     const LineList& lines() const { return lines_; }
     // Writes the classic page of the indexed report less the removal's lines (found on
     // lines()).
-    void writeClassicPage(const Removal& removal, BlockWriter& out);
+    void writeClassicPage(const Removal& removal, sys::BlockWriter& out);
 
     // The page's own title, as PageTitle gives it: the heading's first line that is not
     // blank, else the report's (of the lines that stay). Once the page is written.
@@ -108,15 +108,15 @@ class ReportStream {
     // Throws EFReadError when the mapped report was cut short as it was read.
     void checkNotCut() const;
 
-    UniqueFd fd_;    // when the stream opened the report itself
-    int input_ = -1; // the descriptor read
+    sys::UniqueFd fd_; // when the stream opened the report itself
+    int input_ = -1;   // the descriptor read
     std::string name_;
     std::uint64_t size_ = 0;
     std::size_t mark_ = 0; // a byte-order mark's bytes, which are not text
     bool guessing_ = false;
     Loaded loaded_;
     // The report whole, for its lines: mapped where the system can, else read.
-    std::optional<MappedFile> mapped_;
+    std::optional<sys::MappedFile> mapped_;
     std::unique_ptr<char[]> whole_;
     bool indexed_ = false;
     LineList lines_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -85,4 +85,4 @@ void BlockWriter::send(std::string_view bytes) {
     }
 }
 
-} // namespace report
+} // namespace sys

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace report {
+namespace sys {
 
 // Writes a page's pieces to a descriptor in large writes: pieces gather in a buffer of a
 // few megabytes, and one larger than the room it gives goes straight from where it lies.
@@ -41,4 +41,4 @@ class BlockWriter {
     std::size_t used_ = 0;
 };
 
-} // namespace report
+} // namespace sys

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace report {
+namespace sys {
 
 std::string timeOfDayNow() {
     const LocalTime now = localTime(std::time(nullptr));
@@ -11,4 +11,4 @@ std::string timeOfDayNow() {
     return text;
 }
 
-} // namespace report
+} // namespace sys

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-namespace report {
+namespace sys {
 
 // A moment as the timing computer's clock shows it: its local date and time, and how far
 // that is east of UTC.
@@ -23,4 +23,4 @@ LocalTime localTime(std::time_t when);
 // "14:03:07": the time of day now, as the watch's and the uploads' lines begin.
 std::string timeOfDayNow();
 
-} // namespace report
+} // namespace sys

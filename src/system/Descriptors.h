@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace report {
+namespace sys {
 
 // Owns one open file descriptor and closes it when it goes.
 class UniqueFd {
@@ -62,11 +62,6 @@ UniqueFd openForReading(const std::string& path);
 // (EFOpenError saying why), and the refusal itself never waits.
 UniqueFd openRegularFile(const std::string& path);
 
-// The first bytes of a file, at most limit + 1 of them, so that the caller sees whether
-// it is larger than `limit`. Throws EFOpenError with the system's reason (a folder gives
-// EISDIR).
-std::string readFileUpTo(const std::string& path, std::size_t limit);
-
 // What an open descriptor is. error is the system's error when it could not be told.
 struct FileStatus {
     std::error_code error;
@@ -91,4 +86,4 @@ void writeAll(int fd, std::string_view data, const std::string& name);
 // (length 0: to the end). Only a head start: a file system that cannot loses nothing.
 void startWriteBack(int fd, std::uint64_t from, std::uint64_t length);
 
-} // namespace report
+} // namespace sys

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace report {
+namespace sys {
 
 // What the watch of reports asks of the system: to be told of files written and closed
 // (or moved in) in folders, and of SIGINT or SIGTERM, between pages rather than midway.
@@ -97,4 +97,4 @@ ReadLease takeReadLease(int fd);
 // The names in `folder` that are not folders themselves (links included), unsorted.
 std::vector<std::string> filesIn(const std::string& folder);
 
-} // namespace report
+} // namespace sys

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-namespace report {
+namespace sys {
 
 // A regular file's bytes mapped read-only into memory, read where they lie instead of
 // copied into memory of the process's own (which would first be cleared, page by page).
@@ -42,4 +42,4 @@ class MappedFile {
     int slot_ = -1; // where the program's handler of faults finds it
 };
 
-} // namespace report
+} // namespace sys

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-namespace report {
+namespace sys {
 
 // A part of the program in a file of its own, loaded only when it is needed (publishing,
 // with the libraries it brings). A module once loaded stays loaded until the program ends.
@@ -17,4 +17,4 @@ std::variant<void*, std::string> moduleEntry(const std::vector<std::string>& pat
 // The folder of the running program's own file; empty when the system will not tell.
 std::string programFolder();
 
-} // namespace report
+} // namespace sys

@@ -1,7 +1,7 @@
 #include "system/Paths.h"
 #include "system/DeviceNames.h"
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::string utf8Of(const std::filesystem::path& path) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-} // namespace report
+} // namespace sys

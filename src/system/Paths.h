@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace report {
+namespace sys {
 
 // How the system spells a path. On Windows both "\" and "/" separate folders, and a path
 // may start with a drive ("C:") or a server's share ("\\server\share"); elsewhere only
@@ -43,4 +43,4 @@ std::string DefaultPageName(std::string_view path, PathStyle style = nativePathS
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string utf8Of(const std::filesystem::path& path);
 
-} // namespace report
+} // namespace sys

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace report {
+namespace sys {
 
 // writeFileAtomically in two steps, so that many pages can be written first and their
 // flushes then overlap: `write` leaves the page complete but unflushed in a file of its own,
@@ -51,4 +51,4 @@ class PendingFile {
 // this call's own waits for them. On Windows a killed run may leave a temporary page.
 void removePendingPagesOnSignal();
 
-} // namespace report
+} // namespace sys

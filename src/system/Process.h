@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-namespace report {
+namespace sys {
 
 // What every program of ours does first thing in main, before it opens a file: closed
 // standard descriptors made safe (secureStandardDescriptors), and a page larger than the
@@ -35,4 +35,4 @@ unsigned usableProcessors();
 // own, which a signal taken elsewhere would bypass.
 std::thread quietThread(std::function<void()> body);
 
-} // namespace report
+} // namespace sys

@@ -2,7 +2,7 @@
 
 #include "system/PendingFile.h"
 
-namespace report {
+namespace sys {
 
 bool PageWouldReplaceReport(const std::string& page, const std::string& report) {
     if (page == report) {
@@ -22,4 +22,4 @@ void writeFileAtomically(const std::string& path, const std::function<void(Block
     PendingFile::write(path, write, replace).finish();
 }
 
-} // namespace report
+} // namespace sys

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace report {
+namespace sys {
 
 // Whether saving a page to `page` would overwrite the file `report` (the same name, a
 // link to it, another name of it): the page must never cost the report its only copy.
@@ -51,4 +51,4 @@ void writeFileAtomically(const std::string& path, const std::function<void(Block
 // themselves are on disk by then.
 void syncFolder(const std::string& folder);
 
-} // namespace report
+} // namespace sys

@@ -296,8 +296,6 @@ class ReportViewTest : public QObject {
         QFETCH(bool, utf8);
         QFETCH(bool, finalBreak);
         QFETCH(QString, firstRead);
-        report::LineList lines;
-        lines.setEncoding(utf8 ? report::Encoding::Utf8 : report::Encoding::Windows1252);
         std::string text;
         for (int i = 0; i < 150; ++i) {
             text += std::to_string(i) + ' ' + line.toStdString() + (i % 7 == 3 ? "" : "\r\n");
@@ -305,7 +303,7 @@ class ReportViewTest : public QObject {
         if (!finalBreak) {
             text.resize(text.size() - 2);
         }
-        lines.setText(text);
+        report::LineList lines(text, utf8 ? report::Encoding::Utf8 : report::Encoding::Windows1252);
         app::ReportView view;
         view.setLines(&lines);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);

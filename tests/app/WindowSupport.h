@@ -6,10 +6,10 @@
 #include "app/MainWindow.h"
 #include "app/ReportView.h"
 
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "support/PageModel.h"
+#include "support/Removals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,7 +209,7 @@ inline std::string corePage(const std::string& reportBytes, const std::string& h
     report::LineList r(report::normalizeBreaks(reportBytes));
     const report::LineList h(header);
     for (int i = 0; i < runs; ++i) {
-        report::DeleteHeaders(r, h);
+        DeleteHeaders(r, h);
     }
     return classicPageModel(r);
 }

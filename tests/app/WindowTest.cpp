@@ -13,7 +13,6 @@
 #include "support/FileSizeLimit.h"
 
 #include "report/Cp1252.h"
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 
@@ -265,7 +264,7 @@ class WindowTest : public WindowSuite {
         report::LineList expected(report.toStdString());
         for (int i = 0; i < runs; ++i) {
             w.trigger("deleteHeaders");
-            report::DeleteHeaders(expected, report::LineList(header.toStdString()));
+            DeleteHeaders(expected, report::LineList(header.toStdString()));
         }
         QVERIFY(w.errors.isEmpty());
         QVERIFY(expected.count() < report::LineList(report.toStdString()).count());
@@ -886,7 +885,7 @@ class WindowTest : public WindowSuite {
         QCOMPARE(w.headerText(), heading);
         w.trigger("deleteHeaders");
         report::LineList expected(text, report::Encoding::Utf8);
-        report::DeleteHeaders(expected, report::LineList(heading));
+        DeleteHeaders(expected, report::LineList(heading));
         QCOMPARE(w.reportText(), expected.text());
         QCOMPARE(expected.count(), std::size_t(3 + 60));
 
@@ -950,7 +949,7 @@ class WindowTest : public WindowSuite {
         w.saveDialog()->selectNameFilter(MainWindow::phonePageFilter());
         w.trigger("saveAs");
         report::LineList expected(report::normalizeBreaks(bytes));
-        report::DeleteHeaders(expected, report::LineList(kHeading));
+        DeleteHeaders(expected, report::LineList(kHeading));
         // Page 1 prints the heading first, and Find keeps those lines in view.
         const std::string page = framedPage(report::PageTemplate::modern(), expected,
                                             "HARBOR LIGHTS 10K", report::LineSpan{0, 3});

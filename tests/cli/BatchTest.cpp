@@ -31,7 +31,7 @@ std::multiset<std::string> linesOf(const std::string& text) {
 
 RunResult runIn(const std::filesystem::path& cwd, std::vector<std::string> args) {
     args.insert(args.begin(), kTool);
-    return run(args, "", report::utf8Of(cwd));
+    return run(args, "", sys::utf8Of(cwd));
 }
 
 // A results page of one race: a heading on each of `pages` pages of 20 lines.

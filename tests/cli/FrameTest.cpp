@@ -262,8 +262,7 @@ TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.index == Index::SymbolicLink &&
-            report::nativePathStyle() == report::PathStyle::Windows) {
+        if (c.index == Index::SymbolicLink && sys::nativePathStyle() == sys::PathStyle::Windows) {
             continue; // no symbolic links under Wine
         }
         TempDir dir;
@@ -282,7 +281,7 @@ TEST(Rpt2htmlIndex, NeverReplacesAReportOfTheRun) {
         const auto r = run(args, "", dir.path().string());
         EXPECT_EQ(r.status, 2);
         const std::string err = "rpt2html: --index would replace " +
-                                report::inFolder("out", "index.html") +
+                                sys::inFolder("out", "index.html") +
                                 ", which is a report of this run\n";
         EXPECT_EQ(r.err.substr(0, err.size()), err);
         EXPECT_EQ(readFile(dir.file("out/index.html")), "A\r\n");

@@ -22,7 +22,7 @@ int main() {
             const auto frame = report::PageTemplate::parse(input.substr(from, end - from), "f");
             std::cout << framedPage(frame, report::LineList(std::string("QZXQREPORT")),
                                     "QZXQTITLE");
-        } catch (const report::ReportError&) {
+        } catch (const sys::ReportError&) {
             std::cout << "refused";
         }
         std::cout << '\0';

@@ -1,7 +1,7 @@
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
 #include "report/Page.h"
 #include "support/PageModel.h"
+#include "support/Removals.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
 #include "system/Errors.h"
@@ -52,8 +52,8 @@ TEST(BigReports, LoadAndConvertWhole) {
             EXPECT_EQ(rep.count(), c.lines) << c.name;
         }
         EXPECT_LE(rep.line(0).size(), LineList::kReadLimit);
-        report::DeleteHeaders(rep, LineList("RESULTS\r\n"));
-        report::writeFileAtomically(dir.file("big.html"), [&rep](report::BlockWriter& out) {
+        DeleteHeaders(rep, LineList("RESULTS\r\n"));
+        sys::writeFileAtomically(dir.file("big.html"), [&rep](sys::BlockWriter& out) {
             report::WritePage(rep, report::PageSettings{}, out);
         });
         EXPECT_EQ(readFile(dir.file("big.html")), classicPageModel(rep)) << c.name;
@@ -68,11 +68,11 @@ TEST(BigReports, TheCapacityLimitHoldsToTheByte) {
 
     rep.setText("kept\r\n");
     const std::string over = bigFile(dir, std::string(LineList::kDefaultCapacity + 1, 'y'));
-    EXPECT_THROW_MSG(rep.loadFromFile(over), report::EInvalidOperation,
+    EXPECT_THROW_MSG(rep.loadFromFile(over), InvalidOperation,
                      over + ": Text exceeds memo capacity: the limit is " +
                          std::to_string(LineList::kDefaultCapacity >> 20) + " MiB");
     EXPECT_EQ(rep.text(), "kept\r\n");
     // LF breaks become two bytes: a file under the limit can convert to a text over it.
     const std::string lfs(LineList::kDefaultCapacity / 2 + 1, '\n');
-    EXPECT_THROW(rep.loadFromFile(bigFile(dir, lfs)), report::EInvalidOperation);
+    EXPECT_FAILS(rep.loadFromFile(bigFile(dir, lfs)), InvalidOperation);
 }

@@ -52,8 +52,8 @@ Paged paged() {
 
 std::string pageOf(Conversion& c) {
     TempDir dir;
-    report::writeFileAtomically(dir.file("page.html"),
-                                [&c](report::BlockWriter& out) { c.writePage(out); });
+    sys::writeFileAtomically(dir.file("page.html"),
+                             [&c](sys::BlockWriter& out) { c.writePage(out); });
     return readFile(dir.file("page.html"));
 }
 

@@ -1,5 +1,5 @@
-#include "report/DeleteHeaders.h"
 #include "report/LineList.h"
+#include "support/Removals.h"
 #include "support/StepByStepScan.h"
 #include "support/Text.h"
 
@@ -7,8 +7,6 @@
 
 #include <random>
 
-using report::DeleteHeaders;
-using report::DeleteHeadersRepeated;
 using report::LineList;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "report/Encoding.h"
 #include "report/LineList.h"
 #include "support/TempDir.h"
+#include "support/Throws.h"
 #include "system/Errors.h"
 
 #include <gtest/gtest.h>
@@ -332,7 +333,7 @@ TEST(Encoding, CapacityCountsTheTextAsLoaded) {
     TempDir dir;
     const std::string path = dir.write("r.rpt", kLEMark + utf16(u"abc", false));
     report::LineList l("keep");
-    EXPECT_THROW(l.loadFromFile(path, 2), report::EInvalidOperation);
+    EXPECT_FAILS(l.loadFromFile(path, 2), InvalidOperation);
     EXPECT_EQ(l.text(), "keep");
     l.loadFromFile(path, 3);
     EXPECT_EQ(l.text(), "abc");

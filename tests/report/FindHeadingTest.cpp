@@ -1,5 +1,6 @@
 #include "report/FindHeading.h"
 #include "report/LineList.h"
+#include "support/Removals.h"
 #include "support/Reports.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ std::string join(const Report& r) {
 void expectRemoves(const Report& r, const std::string& what) {
     LineList rep(join(r));
     if (const auto found = FindHeading(rep)) {
-        report::RemoveHeadings(rep, *found);
+        RemoveHeadings(rep, *found);
     }
     Report left;
     for (const auto& l : r) {
@@ -314,14 +315,14 @@ TEST(FindHeading, SaysWhereThePagesPrintIt) {
     const report::Removal removal = report::RemovalOf(LineList(join(r)), *found);
     using report::Reason;
     using Span = report::Removal::Span;
-    EXPECT_EQ(removal.spans(), (std::vector<Span>{{54, 1, Reason::Footer},
-                                                  {55, 1, Reason::PageBreak},
-                                                  {56, 1, Reason::PageNumber},
-                                                  {57, 3, Reason::Heading},
-                                                  {110, 1, Reason::Footer},
-                                                  {111, 1, Reason::PageBreak},
-                                                  {112, 1, Reason::PageNumber},
-                                                  {113, 3, Reason::Heading}}));
+    EXPECT_EQ(removal.spans(), (std::vector<Span>{{{54, 1}, Reason::Footer},
+                                                  {{55, 1}, Reason::PageBreak},
+                                                  {{56, 1}, Reason::PageNumber},
+                                                  {{57, 3}, Reason::Heading},
+                                                  {{110, 1}, Reason::Footer},
+                                                  {{111, 1}, Reason::PageBreak},
+                                                  {{112, 1}, Reason::PageNumber},
+                                                  {{113, 3}, Reason::Heading}}));
     EXPECT_EQ(removal.copies(), 2u);
 
     EXPECT_FALSE(FindHeading(LineList()));

@@ -1,4 +1,5 @@
 #include "report/LineList.h"
+#include "support/Removals.h"
 #include "support/SystemText.h"
 #include "support/TempDir.h"
 #include "support/Throws.h"
@@ -103,12 +104,12 @@ TEST(LineList, RemoveTakesTheLineAndItsBreak) {
     };
     for (const auto& c : cases) {
         LineList l(c.text);
-        l.remove(c.at);
+        removeLine(l, c.at);
         EXPECT_EQ(l.text(), c.expected) << testing::PrintToString(c.text) << " - " << c.at;
         EXPECT_EQ(linesOf(l), linesOf(LineList(c.expected)));
     }
     LineList l("A\r\nB");
-    l.remove(1);
+    removeLine(l, 1);
     EXPECT_EQ(l.count(), 1u);
 }
 
@@ -130,7 +131,7 @@ TEST(LineList, RemoveLinesMatchesRemovingLineByLine) {
     LineList slow(text);
     for (auto s = spans.rbegin(); s != spans.rend(); ++s) {
         for (std::size_t k = s->second; k-- > 0;) {
-            slow.remove(s->first + k);
+            removeLine(slow, s->first + k);
         }
     }
     EXPECT_EQ(fast.text(), slow.text());
@@ -191,7 +192,7 @@ TEST(LineList, LoadThenSaveGivesBackACrLfFileByteForByte) {
     TempDir dir;
     LineList l;
     l.loadFromFile(dir.write("in.rpt", bytes));
-    report::writeFileAtomically(dir.file("out.html"), l.text());
+    sys::writeFileAtomically(dir.file("out.html"), l.text());
     EXPECT_EQ(readFile(dir.file("out.html")), bytes);
 }
 
@@ -199,9 +200,9 @@ TEST(LineList, LoadFailuresLeaveTheTextAsItWas) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
     LineList l("keep\r\n");
-    EXPECT_THROW_MSG(l.loadFromFile(missing), report::EFOpenError,
+    EXPECT_THROW_MSG(l.loadFromFile(missing), Open,
                      "Cannot open file " + missing + ": " + noSuchFile());
-    EXPECT_THROW(l.loadFromFile(dir.path().string()), report::EFOpenError);
+    EXPECT_FAILS(l.loadFromFile(dir.path().string()), Open);
     EXPECT_EQ(l.text(), "keep\r\n");
 }
 
@@ -209,7 +210,7 @@ TEST(LineList, CapacityIsMeasuredOnTheConvertedText) {
     TempDir dir;
     const std::string path = dir.write("r.rpt", "ab\ncd\n"); // 8 bytes once converted
     LineList l("keep");
-    EXPECT_THROW_MSG(l.loadFromFile(path, 7), report::EInvalidOperation,
+    EXPECT_THROW_MSG(l.loadFromFile(path, 7), InvalidOperation,
                      path + ": Text exceeds memo capacity: the limit is 7 bytes");
     EXPECT_EQ(l.text(), "keep");
     l.loadFromFile(path, 8);

@@ -1,5 +1,6 @@
 #include "report/Page.h"
 #include "report/LineList.h"
+#include "support/EscapeHtml.h"
 #include "support/PageModel.h"
 #include "support/SystemText.h"
 #include "support/TempDir.h"
@@ -9,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using report::DefaultPageName;
 using report::LineList;
+using sys::DefaultPageName;
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string closingEachPrecededByBreak() {
 std::string savedPage(const std::string& reportText) {
     TempDir dir;
     const LineList report(reportText);
-    report::writeFileAtomically(dir.file("p.html"), [&report](report::BlockWriter& out) {
+    sys::writeFileAtomically(dir.file("p.html"), [&report](sys::BlockWriter& out) {
         report::WritePage(report, report::PageSettings{}, out);
     });
     return readFile(dir.file("p.html"));
@@ -151,7 +152,7 @@ TEST(WritePage, AUtf8ReportsLettersBecomeCharacterReferences) {
         EXPECT_EQ(classicPage(LineList(c.report + "\r\n", c.encoding)),
                   kOpening + c.body + "\r\n" + closingEachFollowedByBreak())
             << testing::PrintToString(c.report);
-        EXPECT_EQ(report::escapeHtml(c.report, c.encoding), c.body);
+        EXPECT_EQ(escapeHtml(c.report, c.encoding), c.body);
     }
     EXPECT_EQ(classicPage(LineList("\xC3\xA9", report::Encoding::Utf8)),
               kOpening + "&#233;" + closingEachPrecededByBreak());
@@ -221,7 +222,7 @@ TEST(PageTemplate, AFaultyFrameNamesItsFileAndLine) {
         try {
             report::PageTemplate::parse(text, "f.html");
             ADD_FAILURE() << "no error: " << text;
-        } catch (const report::ReportError& e) {
+        } catch (const sys::ReportError& e) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
@@ -294,7 +295,7 @@ TEST(PageTemplate, RefusesAPlaceWhereNoEscapingMakesItSafe) {
         try {
             report::PageTemplate::parse(text, "f.html");
             ADD_FAILURE() << "no error: " << text;
-        } catch (const report::ReportError& e) {
+        } catch (const sys::ReportError& e) {
             const std::string expected = "f.html:" + message +
                                          (message.find("<meta") != std::string::npos
                                               ? " in the page frame: no escaping makes a "
@@ -345,7 +346,7 @@ TEST(PageTemplate, APageIsUtf8WhateverTheFrameOrItsPlacesSay) {
         try {
             report::PageTemplate::parse(text, "f.html");
             ADD_FAILURE() << "no error: " << text;
-        } catch (const report::ReportError& e) {
+        } catch (const sys::ReportError& e) {
             EXPECT_EQ(
                 std::string(e.what()).rfind("f.html:1: the page frame declares the charset ", 0),
                 0u)
@@ -412,7 +413,7 @@ TEST(PageTemplate, ReadsAFrameAsAReportIsRead) {
         try {
             report::PageTemplate::fromFile(f.path);
             ADD_FAILURE() << "no error: " << f.path;
-        } catch (const report::ReportError& e) {
+        } catch (const sys::ReportError& e) {
             EXPECT_EQ(std::string(e.what()), f.message);
             EXPECT_EQ(e.path(), f.path);
         }

@@ -68,7 +68,7 @@ std::string pageOf(report::ReportStream& stream) {
         ::close(from);
     });
     {
-        report::BlockWriter to(fds[1], "page");
+        sys::BlockWriter to(fds[1], "page");
         try {
             stream.writeClassicPage(to);
             to.flush();
@@ -171,7 +171,7 @@ TEST(PipeStream, ATextPastTheCapacityIsRefusedAsLoadingRefusesIt) {
                 report::LineList loaded;
                 try {
                     loaded.loadFromFd(pipe.fd(), "pipe", capacity, Reading::Guess);
-                } catch (const report::EInvalidOperation& e) {
+                } catch (const sys::ReportError& e) {
                     loadingSays = e.what();
                 }
             }
@@ -183,7 +183,8 @@ TEST(PipeStream, ATextPastTheCapacityIsRefusedAsLoadingRefusesIt) {
             std::string streamSays;
             try {
                 pageOf(*stream);
-            } catch (const report::EInvalidOperation& e) {
+            } catch (const sys::ReportError& e) {
+                EXPECT_EQ(e.kind(), sys::ReportError::Kind::InvalidOperation);
                 streamSays = e.what();
             }
             EXPECT_EQ(streamSays, loadingSays);

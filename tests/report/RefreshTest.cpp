@@ -20,10 +20,10 @@ std::string pageIn(const report::PageTemplate& frame) {
 }
 
 // 16 December 2026, 09:05:07, an hour east of UTC.
-constexpr report::LocalTime kWritten{2026, 12, 16, 9, 5, 7, 60};
+constexpr sys::LocalTime kWritten{2026, 12, 16, 9, 5, 7, 60};
 
 std::string livePage(const report::PageTemplate& frame,
-                     std::optional<report::LocalTime> updated = kWritten) {
+                     std::optional<sys::LocalTime> updated = kWritten) {
     std::string page;
     frame.write(
         report::LineList(std::string("row\r\n")), "T", std::nullopt,
@@ -83,7 +83,7 @@ TEST(Refresh, TheScriptReloadsAfterTheGivenSecondsAndKeepsTheAddress) {
 
 TEST(Updated, TellsTheMomentAsTheTimingComputersClockShowsIt) {
     const struct {
-        report::LocalTime moment;
+        sys::LocalTime moment;
         const char* iso;
         const char* shown;
     } cases[] = {
@@ -141,7 +141,7 @@ TEST(Updated, AFramePlacesItWhereItSaysOrElseTheScriptPutsItAboveTheReport) {
         try {
             report::PageTemplate::parse(frame, "f.html");
             ADD_FAILURE() << frame;
-        } catch (const report::ReportError& e) {
+        } catch (const sys::ReportError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("f.html:1: {{updated}} stands only in the page "
                                                   "frame's text",
                                                   0),
@@ -153,7 +153,7 @@ TEST(Updated, AFramePlacesItWhereItSaysOrElseTheScriptPutsItAboveTheReport) {
 
 TEST(Updated, TheIndexTellsWhenEachPageWasWrittenAndALiveOneReloads) {
     const std::vector<report::IndexEntry> pages{
-        {"week12.html", "WEEK 12", report::LocalTime{2025, 6, 1, 10, 0, 0, 60}},
+        {"week12.html", "WEEK 12", sys::LocalTime{2025, 6, 1, 10, 0, 0, 60}},
         {"week12b.html", "WEEK 12", kWritten},
         {"x.html", "X", std::nullopt},
     };

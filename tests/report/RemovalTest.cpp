@@ -21,11 +21,11 @@ TEST(Removal, SpansJoinAdjoiningLinesOfOneReasonAndSplitWhereItChanges) {
     r.take(75, 1, Reason::Footer);
     r.take(130, 5, Reason::Heading);
     r.take(150, 50);
-    EXPECT_EQ(r.spans(), (std::vector<Span>{{60, 10, Reason::Heading},
-                                            {70, 3, Reason::PageNumber},
-                                            {73, 3, Reason::Footer},
-                                            {130, 5, Reason::Heading},
-                                            {150, 50, Reason::Heading}}));
+    EXPECT_EQ(r.spans(), (std::vector<Span>{{{60, 10}, Reason::Heading},
+                                            {{70, 3}, Reason::PageNumber},
+                                            {{73, 3}, Reason::Footer},
+                                            {{130, 5}, Reason::Heading},
+                                            {{150, 50}, Reason::Heading}}));
     EXPECT_EQ(r.lines(), 71u);
     EXPECT_TRUE(r.takes(199));
     EXPECT_FALSE(r.takes(129));
@@ -37,8 +37,8 @@ TEST(Removal, SpansJoinAdjoiningLinesOfOneReasonAndSplitWhereItChanges) {
     Removal marked(100);
     marked.take(90, 2);
     marked.take(3, 1);
-    EXPECT_EQ(marked.spans(),
-              (std::vector<Span>{{3, 1, Reason::MarkedHeading}, {90, 2, Reason::MarkedHeading}}));
+    EXPECT_EQ(marked.spans(), (std::vector<Span>{{{3, 1}, Reason::MarkedHeading},
+                                                 {{90, 2}, Reason::MarkedHeading}}));
     EXPECT_TRUE(Removal(10).empty());
     EXPECT_TRUE(Removal().spans().empty());
 }
@@ -92,11 +92,11 @@ TEST(Removal, RecordHoldsOnlyWhatWentAndWhere) {
     r.take(3, 2);
     const report::Removed removed = report::RemoveKeeping(rep, r);
     ASSERT_EQ(removed.pieces.size(), 2u);
-    EXPECT_EQ(removed.pieces[0].line, 1u);
-    EXPECT_EQ(removed.pieces[0].lines, 1u);
+    EXPECT_EQ(removed.pieces[0].lines.first, 1u);
+    EXPECT_EQ(removed.pieces[0].lines.count, 1u);
     EXPECT_EQ(removed.pieces[0].at, 3u);
-    EXPECT_EQ(removed.pieces[1].line, 3u);
-    EXPECT_EQ(removed.pieces[1].lines, 2u);
+    EXPECT_EQ(removed.pieces[1].lines.first, 3u);
+    EXPECT_EQ(removed.pieces[1].lines.count, 2u);
     EXPECT_EQ(removed.pieces[1].at, 12u);
     EXPECT_EQ(removed.text, "bb\r\ndddd\r\neeeee");
     EXPECT_EQ(rep.text(), "a\r\nccc\r\n");

@@ -7,6 +7,7 @@
 #include "support/StreamedPage.h"
 #include "support/TempDir.h"
 #include "support/Text.h"
+#include "support/Throws.h"
 #include "system/Errors.h"
 #include "system/SafeSave.h"
 
@@ -23,7 +24,7 @@ namespace {
 using report::Reading;
 
 std::string readBack(const std::string& path) {
-    std::ifstream in(report::pathFromUtf8(path), std::ios::binary);
+    std::ifstream in(sys::pathFromUtf8(path), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -35,7 +36,7 @@ class ReportStreamTest : public ::testing::Test {
         const std::string report = dir_.write("report.rpt", bytes);
         const std::string page = dir_.file("page.html");
         return pageBothWays(report, reading, removalOf, [&](const PageWrite& write) {
-            report::writeFileAtomically(page, write);
+            sys::writeFileAtomically(page, write);
             return readBack(page);
         });
     }
@@ -174,12 +175,12 @@ TEST_F(ReportStreamTest, AReportCutShortWhileReadFailsInsteadOfEndingTheProgram)
     ASSERT_TRUE(stream && stream->index());
     const report::Removal removal =
         report::FindCopies(stream->lines(), stream->lines().slice(0, 2), report::Runs::Once);
-    std::filesystem::resize_file(report::pathFromUtf8(report), 0);
+    std::filesystem::resize_file(sys::pathFromUtf8(report), 0);
     const std::string name = "page";
     std::FILE* page = std::tmpfile();
     ASSERT_NE(page, nullptr);
-    report::BlockWriter out(fileno(page), name);
-    EXPECT_THROW(stream->writeClassicPage(removal, out), report::EFReadError);
+    sys::BlockWriter out(fileno(page), name);
+    EXPECT_FAILS(stream->writeClassicPage(removal, out), Read);
     std::fclose(page);
 }
 #endif
@@ -220,8 +221,8 @@ TEST_F(ReportStreamTest, CountsItsPagesAsItsPageIsWritten) {
     auto stream = report::ReportStream::open(path, report::LineList::kDefaultCapacity,
                                              report::Reading::Guess);
     ASSERT_TRUE(stream);
-    report::writeFileAtomically(dir_.file("page.html"),
-                                [&](report::BlockWriter& page) { stream->writeClassicPage(page); });
+    sys::writeFileAtomically(dir_.file("page.html"),
+                             [&](sys::BlockWriter& page) { stream->writeClassicPage(page); });
     EXPECT_EQ(stream->pages(), 3u);
 }
 
@@ -235,7 +236,9 @@ TEST(BorrowedLines, ReadAsTheLoadedTextAndMadeOwnBeforeAChange) {
         EXPECT_EQ(list.fullLine(i), loaded.fullLine(i));
     }
     EXPECT_EQ(list.slice(1, 2).text(), "BB\r\n\r\n");
-    list.remove(0);
+    report::Removal first(list.count());
+    first.take(0, 1);
+    report::Remove(list, first);
     EXPECT_FALSE(list.isBorrowed());
     EXPECT_EQ(list.text(), "BB\r\n\r\nC");
 }

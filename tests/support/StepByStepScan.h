@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/LineList.h"
+#include "support/Removals.h"
 
 #include <cstddef>
 #include <string_view>
@@ -49,7 +50,7 @@ inline std::size_t stepByStepScan(report::LineList& rep, const report::LineList&
         }
         if (match) {
             for (std::size_t j = h; j-- > 0;) {
-                rep.remove(k + j);
+                removeLine(rep, k + j);
             }
         }
     }

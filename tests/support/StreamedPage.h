@@ -16,7 +16,7 @@
 // and as it is read (ReportStream); for holding the two byte for byte alike.
 
 // Collects what a page writer puts into a BlockWriter (which writes to a descriptor).
-using PageWrite = std::function<void(report::BlockWriter&)>;
+using PageWrite = std::function<void(sys::BlockWriter&)>;
 using PageCapture = std::function<std::string(const PageWrite&)>;
 // What goes from a report, found on its lines; none for the plain page.
 using RemovalOf = std::function<report::Removal(const report::LineList&)>;
@@ -54,13 +54,12 @@ inline BothWays pageBothWays(const std::string& path, report::Reading reading,
             // Found again on the lines where they lie: the same lines give the same removal.
             const report::Removal inPlace = removalOf(stream->lines());
             both.streamedPage =
-                capture([&](report::BlockWriter& out) { stream->writeClassicPage(inPlace, out); });
+                capture([&](sys::BlockWriter& out) { stream->writeClassicPage(inPlace, out); });
             both.streamed = stream->loaded();
             both.streamedTitle = stream->title(report::LineList(), inPlace);
         }
     } else if (stream) {
-        both.streamedPage =
-            capture([&](report::BlockWriter& out) { stream->writeClassicPage(out); });
+        both.streamedPage = capture([&](sys::BlockWriter& out) { stream->writeClassicPage(out); });
         both.streamed = stream->loaded();
         both.streamedTitle = stream->title(report::LineList());
     }

@@ -12,8 +12,8 @@ inline const std::string& noSuchFile() {
     static const std::string reason = [] {
         const TempDir dir;
         try {
-            report::openForReading(dir.file("missing"));
-        } catch (const report::ReportError& e) {
+            sys::openForReading(dir.file("missing"));
+        } catch (const sys::ReportError& e) {
             return e.reason();
         }
         return std::string("(the missing file opened)");

@@ -27,12 +27,12 @@ class TempDir {
 
     // The file's path in UTF-8, as the program keeps paths.
     std::string file(const std::string& name) const {
-        return report::utf8Of(path_ / report::pathFromUtf8(name));
+        return sys::utf8Of(path_ / sys::pathFromUtf8(name));
     }
     const std::filesystem::path& path() const { return path_; }
 
     std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / report::pathFromUtf8(name), std::ios::binary) << bytes;
+        std::ofstream(path_ / sys::pathFromUtf8(name), std::ios::binary) << bytes;
         return file(name);
     }
 
@@ -41,7 +41,7 @@ class TempDir {
 };
 
 inline std::string readFile(const std::string& path) {
-    std::ifstream in(report::pathFromUtf8(path), std::ios::binary);
+    std::ifstream in(sys::pathFromUtf8(path), std::ios::binary);
     std::string bytes;
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {

@@ -49,7 +49,7 @@ TEST(Save, NewPageGetsThePlainCreateMode) {
     for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
         UmaskGuard guard(mask);
         TempDir dir;
-        report::writeFileAtomically(dir.file("p.html"), "page\r\n");
+        sys::writeFileAtomically(dir.file("p.html"), "page\r\n");
         EXPECT_EQ(modeOf(dir.file("p.html")), 0666 & ~mask);
         EXPECT_EQ(readFile(dir.file("p.html")), "page\r\n");
         EXPECT_EQ(entriesIn(dir), 1u) << "a temporary file was left behind";
@@ -60,12 +60,12 @@ TEST(Save, ReplacedPageKeepsItsModeAndLinksStayLinks) {
     TempDir dir;
     const std::string page = dir.write("p.html", "old");
     ::chmod(page.c_str(), 0640);
-    report::writeFileAtomically(page, "new");
+    sys::writeFileAtomically(page, "new");
     EXPECT_EQ(readFile(page), "new");
     EXPECT_EQ(modeOf(page), 0640u);
 
     std::filesystem::create_symlink("p.html", dir.file("link.html"));
-    report::writeFileAtomically(dir.file("link.html"), "through");
+    sys::writeFileAtomically(dir.file("link.html"), "through");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.html")));
     EXPECT_EQ(readFile(page), "through");
 }
@@ -86,19 +86,19 @@ TEST(Save, FailuresNameTheFileGiveTheReasonAndLeaveEverythingAsItWas) {
         {"/proc/talvora-page.html", 0},
     };
     for (const auto& c : uncreatable) {
-        const auto e =
-            thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(c.target, "x"); });
+        const auto e = thrownBy(sys::ReportError::Kind::Create,
+                                [&] { sys::writeFileAtomically(c.target, "x"); });
         ASSERT_TRUE(e) << "no error for " << c.target;
         EXPECT_FALSE(e->reason().empty());
         EXPECT_EQ(std::string(e->what()), "Cannot create file " + c.target + ": " + e->reason());
         EXPECT_EQ(e->path(), c.target);
         EXPECT_TRUE(e->code()) << c.target;
         if (c.error != 0) {
-            EXPECT_EQ(e->code(), report::fromErrno(c.error)) << c.target;
+            EXPECT_EQ(e->code(), sys::fromErrno(c.error)) << c.target;
         }
     }
-    const auto refused =
-        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(existing, "x", false); });
+    const auto refused = thrownBy(sys::ReportError::Kind::Create,
+                                  [&] { sys::writeFileAtomically(existing, "x", false); });
     ASSERT_TRUE(refused) << "an existing page was replaced";
     EXPECT_EQ(refused->code(), std::errc::file_exists);
     EXPECT_EQ(std::string(refused->what()), "Cannot create file " + existing + ": File exists");
@@ -123,7 +123,7 @@ TEST(Save, AKilledSaveLeavesNothingBehind) {
         if (child == 0) {
             const std::string big(32 << 20, 'x');
             for (;;) {
-                report::writeFileAtomically(page, big);
+                sys::writeFileAtomically(page, big);
             }
         }
         ::usleep(static_cast<useconds_t>(100000 + attempt * 37000)); // mid-write, most likely
@@ -165,10 +165,11 @@ TEST(Save, FollowsALinkOnlyWhereThatIsSafe) {
         ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         try {
-            report::writeFileAtomically(link, "page");
+            sys::writeFileAtomically(link, "page");
             EXPECT_TRUE(c.followed) << c.name;
             EXPECT_EQ(readFile(target), "page") << c.name;
-        } catch (const report::EFCreateError& e) {
+        } catch (const sys::ReportError& e) {
+            EXPECT_EQ(e.kind(), sys::ReportError::Kind::Create) << c.name;
             EXPECT_FALSE(c.followed) << c.name;
             EXPECT_EQ(std::string(e.what()),
                       "Cannot create file " + link +
@@ -186,7 +187,7 @@ TEST(FileIo, StandardDescriptorsClosedAtStartAreMadeSafe) {
     if (child == 0) {
         ::close(0);
         ::close(2);
-        report::secureStandardDescriptors();
+        sys::secureStandardDescriptors();
         struct stat null {};
         struct stat in {};
         struct stat err {};
@@ -206,12 +207,12 @@ TEST(FileIo, APageNeverReplacesItsReport) {
     const std::string other = dir.write("o.rpt", "report");
     std::filesystem::create_symlink(rpt, dir.file("link.html"));
     std::filesystem::create_hard_link(rpt, dir.file("hard.html"));
-    EXPECT_TRUE(report::PageWouldReplaceReport(rpt, rpt));
-    EXPECT_TRUE(report::PageWouldReplaceReport(dir.path().string() + "/./r.rpt", rpt));
-    EXPECT_TRUE(report::PageWouldReplaceReport(dir.file("link.html"), rpt));
-    EXPECT_TRUE(report::PageWouldReplaceReport(dir.file("hard.html"), rpt));
-    EXPECT_FALSE(report::PageWouldReplaceReport(other, rpt));
-    EXPECT_FALSE(report::PageWouldReplaceReport(dir.file("new.html"), rpt));
+    EXPECT_TRUE(sys::PageWouldReplaceReport(rpt, rpt));
+    EXPECT_TRUE(sys::PageWouldReplaceReport(dir.path().string() + "/./r.rpt", rpt));
+    EXPECT_TRUE(sys::PageWouldReplaceReport(dir.file("link.html"), rpt));
+    EXPECT_TRUE(sys::PageWouldReplaceReport(dir.file("hard.html"), rpt));
+    EXPECT_FALSE(sys::PageWouldReplaceReport(other, rpt));
+    EXPECT_FALSE(sys::PageWouldReplaceReport(dir.file("new.html"), rpt));
 }
 
 TEST(Load, FailuresCarryTheFileAndTheReason) {
@@ -220,34 +221,35 @@ TEST(Load, FailuresCarryTheFileAndTheReason) {
     const std::string big = dir.write("big.rpt", std::string(100, 'x'));
     // Reading a process's memory where nothing is mapped fails after the file opened.
     const std::string unreadable = "/proc/self/mem";
+    using Kind = sys::ReportError::Kind;
     struct Case {
         std::string path;
         std::size_t capacity;
+        Kind kind;
         std::string reason;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {missing, LineList::kDefaultCapacity, "No such file or directory",
+        {missing, LineList::kDefaultCapacity, Kind::Open, "No such file or directory",
          "Cannot open file " + missing + ": No such file or directory"},
-        {dir.path().string(), LineList::kDefaultCapacity, "Is a directory",
+        {dir.path().string(), LineList::kDefaultCapacity, Kind::Open, "Is a directory",
          "Cannot open file " + dir.path().string() + ": Is a directory"},
-        {unreadable, LineList::kDefaultCapacity, "Input/output error",
+        {unreadable, LineList::kDefaultCapacity, Kind::Read, "Input/output error",
          "Cannot read file /proc/self/mem: Input/output error"},
-        {big, 10, "the limit is 10 bytes",
+        {big, 10, Kind::InvalidOperation, "the limit is 10 bytes",
          big + ": Text exceeds memo capacity: the limit is 10 bytes"},
-        {big, 0, "the limit is 0 bytes",
+        {big, 0, Kind::InvalidOperation, "the limit is 0 bytes",
          big + ": Text exceeds memo capacity: the limit is 0 bytes"},
     };
     for (const auto& c : cases) {
         LineList l("kept");
-        const auto e = thrownBy<report::ReportError>([&] { l.loadFromFile(c.path, c.capacity); });
+        const auto e = thrownBy(c.kind, [&] { l.loadFromFile(c.path, c.capacity); });
         ASSERT_TRUE(e) << "no error for " << c.path;
         EXPECT_EQ(e->path(), c.path);
         EXPECT_EQ(e->reason(), c.reason);
         EXPECT_EQ(std::string(e->what()), c.message);
         EXPECT_EQ(l.text(), "kept");
     }
-    EXPECT_THROW(LineList().loadFromFile(unreadable), report::EFReadError);
 }
 
 TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
@@ -258,9 +260,9 @@ TEST(Save, AWriteThatStopsShortKeepsTheOldPage) {
     std::error_code error;
     try {
         const FileSizeLimit limit(4096);
-        report::writeFileAtomically(page, std::string(100000, 'x'));
-    } catch (const report::EWriteError& e) {
-        threw = true;
+        sys::writeFileAtomically(page, std::string(100000, 'x'));
+    } catch (const sys::ReportError& e) {
+        threw = e.kind() == sys::ReportError::Kind::Write;
         message = e.what();
         error = e.code();
     }
@@ -275,9 +277,10 @@ TEST(Save, WritingToAFullDeviceIsAWriteError) {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     try {
-        report::writeAll(fd, "x\r\n", "standard output");
+        sys::writeAll(fd, "x\r\n", "standard output");
         ADD_FAILURE() << "no error";
-    } catch (const report::EWriteError& e) {
+    } catch (const sys::ReportError& e) {
+        EXPECT_EQ(e.kind(), sys::ReportError::Kind::Write);
         EXPECT_EQ(e.path(), "standard output");
         EXPECT_EQ(e.reason(), "No space left on device");
     }
@@ -289,7 +292,7 @@ TEST(Save, APageWrittenInPiecesArrivesWholeAndInOrder) {
     std::string expected;
     const std::vector<std::size_t> sizes = {1, 3, 70000, 0, 300000, 9u << 20, 5, 262144, 2};
     TempDir dir;
-    report::writeFileAtomically(dir.file("p.html"), [&](report::BlockWriter& out) {
+    sys::writeFileAtomically(dir.file("p.html"), [&](sys::BlockWriter& out) {
         char fill = 'a';
         for (const std::size_t size : sizes) {
             const std::string piece(size, fill++);
@@ -303,9 +306,9 @@ TEST(Save, APageWrittenInPiecesArrivesWholeAndInOrder) {
 TEST(Save, TwoPagesWrittenAtOnceOnOneThreadStayApart) {
     // Each writer gathers its pieces in a buffer of its own.
     TempDir dir;
-    report::writeFileAtomically(dir.file("a.html"), [&](report::BlockWriter& a) {
+    sys::writeFileAtomically(dir.file("a.html"), [&](sys::BlockWriter& a) {
         a.put("a1 ");
-        report::writeFileAtomically(dir.file("b.html"), [](report::BlockWriter& b) {
+        sys::writeFileAtomically(dir.file("b.html"), [](sys::BlockWriter& b) {
             b.put("b1 ");
             b.put("b2");
         });
@@ -318,41 +321,40 @@ TEST(Save, TwoPagesWrittenAtOnceOnOneThreadStayApart) {
 TEST(Save, AWriterNamedByATemporaryNamesItsFileInAnError) {
     // The name outlives the text it was made from.
     TempDir dir;
-    const report::UniqueFd readOnly(::open(dir.file("r").c_str(), O_RDONLY | O_CREAT, 0600));
+    const sys::UniqueFd readOnly(::open(dir.file("r").c_str(), O_RDONLY | O_CREAT, 0600));
     ASSERT_TRUE(readOnly);
-    report::BlockWriter out(readOnly.get(), std::string("week") + "12.html");
+    sys::BlockWriter out(readOnly.get(), std::string("week") + "12.html");
     out.put("text");
-    EXPECT_THROW_MSG(out.flush(), report::EWriteError,
-                     "week12.html: Stream write error: Bad file descriptor");
+    EXPECT_THROW_MSG(out.flush(), Write, "week12.html: Stream write error: Bad file descriptor");
 }
 
 TEST(Save, AWrittenPageIsInPlaceOnlyOnceFinished) {
     TempDir dir;
     const std::string old = dir.write("old.html", "old");
     const auto write = [](std::string text) {
-        return [text](report::BlockWriter& out) { out.put(text); };
+        return [text](sys::BlockWriter& out) { out.put(text); };
     };
     {
-        auto unfinished = report::PendingFile::write(old, write("never"));
-        auto fresh = report::PendingFile::write(dir.file("new.html"), write("lost"));
+        auto unfinished = sys::PendingFile::write(old, write("never"));
+        auto fresh = sys::PendingFile::write(dir.file("new.html"), write("lost"));
         EXPECT_EQ(readFile(old), "old");
         EXPECT_FALSE(std::filesystem::exists(dir.file("new.html")));
     }
     EXPECT_EQ(readFile(old), "old");
     EXPECT_EQ(entriesIn(dir), 1u) << "an unfinished page left a file behind";
 
-    auto replacing = report::PendingFile::write(old, write("new"));
-    auto fresh = report::PendingFile::write(dir.file("new.html"), write("fresh"));
+    auto replacing = sys::PendingFile::write(old, write("new"));
+    auto fresh = sys::PendingFile::write(dir.file("new.html"), write("fresh"));
     auto moved = std::move(fresh);
     replacing.finish();
     moved.finish(false);
-    report::syncFolder(moved.folder());
+    sys::syncFolder(moved.folder());
     EXPECT_EQ(readFile(old), "new");
     EXPECT_EQ(readFile(dir.file("new.html")), "fresh");
     EXPECT_EQ(entriesIn(dir), 2u);
     // Not replacing: a page that appeared meanwhile stays.
-    auto refused = report::PendingFile::write(dir.file("late.html"), write("mine"), false);
+    auto refused = sys::PendingFile::write(dir.file("late.html"), write("mine"), false);
     dir.write("late.html", "theirs");
-    EXPECT_THROW(refused.finish(), report::EFCreateError);
+    EXPECT_FAILS(refused.finish(), Create);
     EXPECT_EQ(readFile(dir.file("late.html")), "theirs");
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using report::PathStyle;
+using sys::PathStyle;
 
 struct PathCase {
     std::string path;
@@ -21,8 +21,8 @@ struct PathCase {
 
 void expectCases(const std::vector<PathCase>& cases, PathStyle style) {
     for (const auto& c : cases) {
-        EXPECT_EQ(report::DefaultPageName(c.path, style), c.page) << c.path;
-        EXPECT_EQ(report::folderOf(c.path, style), c.folder) << c.path;
+        EXPECT_EQ(sys::DefaultPageName(c.path, style), c.page) << c.path;
+        EXPECT_EQ(sys::folderOf(c.path, style), c.folder) << c.path;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(Paths, APageGoesIntoAFolder) {
         {"pages\\", PathStyle::Posix, "pages\\/week12.html"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(report::inFolder(c.folder, "week12.html", c.style), c.path) << c.folder;
+        EXPECT_EQ(sys::inFolder(c.folder, "week12.html", c.style), c.path) << c.folder;
     }
 }
 
@@ -108,15 +108,15 @@ TEST(Paths, WindowsDeviceNamesWhateverTheirFolderAndExtension) {
         {"", ""},
     };
     for (const auto& [path, device] : cases) {
-        EXPECT_EQ(report::deviceNamed(path, PathStyle::Windows), device) << path;
+        EXPECT_EQ(sys::deviceNamed(path, PathStyle::Windows), device) << path;
     }
-    EXPECT_EQ(report::deviceNamed("aux.rpt", PathStyle::Posix), "");
+    EXPECT_EQ(sys::deviceNamed("aux.rpt", PathStyle::Posix), "");
 }
 
 TEST(Paths, UnicodeNamesCrossToTheFileSystemUnchanged) {
     const std::string name = "R\xC3\xA9sultats-\xC5\x81\xC3\xB3\x64\xC5\xBA/week12.rpt";
-    EXPECT_EQ(report::utf8Of(report::pathFromUtf8(name)), name);
-    EXPECT_EQ(report::utf8Of(report::pathFromUtf8(name).parent_path()),
+    EXPECT_EQ(sys::utf8Of(sys::pathFromUtf8(name)), name);
+    EXPECT_EQ(sys::utf8Of(sys::pathFromUtf8(name).parent_path()),
               "R\xC3\xA9sultats-\xC5\x81\xC3\xB3\x64\xC5\xBA");
 }
 

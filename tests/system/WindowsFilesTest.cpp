@@ -39,25 +39,25 @@ std::string windowsMessage(DWORD error) {
                                 message.back() == L'.' || message.back() == L' ')) {
         message.pop_back();
     }
-    return report::utf8Of(std::filesystem::path(message));
+    return sys::utf8Of(std::filesystem::path(message));
 }
 
 TEST(WindowsFiles, APageIsMovedIntoPlaceWholeAndNothingIsLeftBeside) {
     TempDir dir;
     const std::string page = dir.file("week12.html");
-    report::writeFileAtomically(page, "first");
+    sys::writeFileAtomically(page, "first");
     EXPECT_EQ(readFile(page), "first");
-    report::writeFileAtomically(page, "second, longer");
+    sys::writeFileAtomically(page, "second, longer");
     EXPECT_EQ(readFile(page), "second, longer");
     EXPECT_EQ(filesIn(dir.path()), 1u);
 
     // A page that fails as it is written leaves the old one whole, and no file beside it.
-    EXPECT_THROW(report::writeFileAtomically(page,
-                                             [](report::BlockWriter& out) {
-                                                 out.put("half a pa");
-                                                 out.flush();
-                                                 throw std::runtime_error("the disk went away");
-                                             }),
+    EXPECT_THROW(sys::writeFileAtomically(page,
+                                          [](sys::BlockWriter& out) {
+                                              out.put("half a pa");
+                                              out.flush();
+                                              throw std::runtime_error("the disk went away");
+                                          }),
                  std::runtime_error);
     EXPECT_EQ(readFile(page), "second, longer");
     EXPECT_EQ(filesIn(dir.path()), 1u);
@@ -66,8 +66,8 @@ TEST(WindowsFiles, APageIsMovedIntoPlaceWholeAndNothingIsLeftBeside) {
 TEST(WindowsFiles, WithoutReplaceAnExistingPageStays) {
     TempDir dir;
     const std::string page = dir.write("week12.html", "the old page");
-    const auto refused =
-        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(page, "new", false); });
+    const auto refused = thrownBy(sys::ReportError::Kind::Create,
+                                  [&] { sys::writeFileAtomically(page, "new", false); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code(), std::errc::file_exists);
     EXPECT_EQ(refused->path(), page);
@@ -76,15 +76,15 @@ TEST(WindowsFiles, WithoutReplaceAnExistingPageStays) {
 
     // Not even a page that appears while this one is written.
     const std::string late = dir.file("week13.html");
-    auto pending = report::PendingFile::write(
-        late, [](report::BlockWriter& out) { out.put("new"); }, false);
+    auto pending = sys::PendingFile::write(
+        late, [](sys::BlockWriter& out) { out.put("new"); }, false);
     dir.write("week13.html", "written meanwhile");
-    const auto moved = thrownBy<report::EFCreateError>([&] { pending.finish(); });
+    const auto moved = thrownBy(sys::ReportError::Kind::Create, [&] { pending.finish(); });
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->code(), std::errc::file_exists);
     EXPECT_EQ(readFile(late), "written meanwhile");
 
-    report::writeFileAtomically(page, "new", true);
+    sys::writeFileAtomically(page, "new", true);
     EXPECT_EQ(readFile(page), "new");
 }
 
@@ -93,9 +93,9 @@ TEST(WindowsFiles, NamesBeyondTheCodePageAreTheSystemsOwn) {
     std::filesystem::create_directory(dir.path() / kWideFolder);
     const std::string folder = dir.file(kFolder);
     // Written and read back by the program's UTF-8 names, seen by the system as UTF-16.
-    report::writeFileAtomically(folder + "\\week12.html", "page");
+    sys::writeFileAtomically(folder + "\\week12.html", "page");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / kWideFolder / L"week12.html"));
-    EXPECT_TRUE(report::fileExists(folder + "/week12.html"));
+    EXPECT_TRUE(sys::fileExists(folder + "/week12.html"));
     report::LineList l;
     l.loadFromFile(folder + "\\week12.html");
     EXPECT_EQ(l.text(), "page");
@@ -104,31 +104,32 @@ TEST(WindowsFiles, NamesBeyondTheCodePageAreTheSystemsOwn) {
 TEST(WindowsFiles, OneFileByAnyOfItsNames) {
     TempDir dir;
     const std::string report = dir.write("week12.rpt", "x\r\n");
-    const std::string folder = report::utf8Of(dir.path());
+    const std::string folder = sys::utf8Of(dir.path());
     for (const std::string& other :
          {folder + "\\WEEK12.RPT", folder + "/week12.rpt", folder + "\\.\\week12.rpt"}) {
-        EXPECT_TRUE(report::PageWouldReplaceReport(other, report)) << other;
+        EXPECT_TRUE(sys::PageWouldReplaceReport(other, report)) << other;
     }
-    EXPECT_FALSE(report::PageWouldReplaceReport(folder + "\\week12.html", report));
+    EXPECT_FALSE(sys::PageWouldReplaceReport(folder + "\\week12.html", report));
 }
 
 TEST(WindowsFiles, ErrorsCarryTheSystemsReason) {
     TempDir dir;
     const std::string missing = dir.file("missing.rpt");
-    const auto opened = thrownBy<report::EFOpenError>([&] { report::openForReading(missing); });
+    const auto opened =
+        thrownBy(sys::ReportError::Kind::Open, [&] { sys::openForReading(missing); });
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->path(), missing);
     EXPECT_EQ(opened->reason(), windowsMessage(ERROR_FILE_NOT_FOUND));
 
     const std::string nowhere = dir.file("no-such-folder\\week12.html");
-    const auto created =
-        thrownBy<report::EFCreateError>([&] { report::writeFileAtomically(nowhere, "page"); });
+    const auto created = thrownBy(sys::ReportError::Kind::Create,
+                                  [&] { sys::writeFileAtomically(nowhere, "page"); });
     ASSERT_TRUE(created);
     EXPECT_EQ(created->path(), nowhere);
     EXPECT_EQ(created->reason(), windowsMessage(ERROR_PATH_NOT_FOUND));
 
-    const auto folder = thrownBy<report::EFOpenError>(
-        [&] { report::LineList().loadFromFile(report::utf8Of(dir.path())); });
+    const auto folder = thrownBy(sys::ReportError::Kind::Open,
+                                 [&] { report::LineList().loadFromFile(sys::utf8Of(dir.path())); });
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->reason(), "Is a directory");
 }

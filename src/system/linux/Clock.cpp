@@ -1,6 +1,6 @@
 #include "system/Clock.h"
 
-namespace report {
+namespace sys {
 
 LocalTime localTime(std::time_t when) {
     std::tm local{};
@@ -14,4 +14,4 @@ LocalTime localTime(std::time_t when) {
             static_cast<int>(local.tm_gmtoff / 60)};
 }
 
-} // namespace report
+} // namespace sys

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace report {
+namespace sys {
 
 int UniqueFd::reset() {
     // Linux closes the descriptor even when close reports EINTR: never retry.
@@ -119,4 +119,4 @@ void startWriteBack(int fd, std::uint64_t from, std::uint64_t length) {
                       SYNC_FILE_RANGE_WRITE);
 }
 
-} // namespace report
+} // namespace sys

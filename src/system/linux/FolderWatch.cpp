@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace report {
+namespace sys {
 
 std::optional<std::string> FolderWatch::unavailable() {
     return std::nullopt;
@@ -168,4 +168,4 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-} // namespace report
+} // namespace sys

@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool MappedFile::cut() const {
     return slot_ >= 0 && slots[static_cast<std::size_t>(slot_)].cut.load();
 }
 
-} // namespace report
+} // namespace sys

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <sys/mman.h>
 
-namespace report {
+namespace sys {
 
 void adviseLargeBuffer(void* data, std::size_t bytes) {
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
@@ -15,4 +15,4 @@ void adviseLargeBuffer(void* data, std::size_t bytes) {
     }
 }
 
-} // namespace report
+} // namespace sys

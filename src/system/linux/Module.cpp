@@ -4,7 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-namespace report {
+namespace sys {
 
 std::variant<void*, std::string> moduleEntry(const std::vector<std::string>& paths,
                                              const char* name) {
@@ -42,4 +42,4 @@ std::string programFolder() {
     return folder.empty() ? "/" : folder;
 }
 
-} // namespace report
+} // namespace sys

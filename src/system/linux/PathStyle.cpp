@@ -1,6 +1,6 @@
 #include "system/Paths.h"
 
-namespace report {
+namespace sys {
 
 PathStyle nativePathStyle() {
     return PathStyle::Posix;
@@ -10,4 +10,4 @@ std::string nameCaseFolded(std::string_view path) {
     return std::string(path);
 }
 
-} // namespace report
+} // namespace sys

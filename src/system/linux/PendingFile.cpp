@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -291,4 +291,4 @@ void PendingFile::finish(bool syncItsFolder) {
     }
 }
 
-} // namespace report
+} // namespace sys

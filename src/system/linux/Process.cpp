@@ -8,7 +8,7 @@
 #include <sched.h>
 #include <thread>
 
-namespace report {
+namespace sys {
 
 void prepareProcess() {
     // With standard error closed, the first page opened would receive the error lines.
@@ -49,4 +49,4 @@ std::thread quietThread(std::function<void()> body) {
     return thread;
 }
 
-} // namespace report
+} // namespace sys

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace report {
+namespace sys {
 
 // Calls `call` (a system call returning -1 on failure) again for as long as it fails
 // only because a signal arrived first (EINTR); returns its first other result.
@@ -15,4 +15,4 @@ template <class Call> auto retryInterrupted(Call&& call) {
     }
 }
 
-} // namespace report
+} // namespace sys

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -41,4 +41,4 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-} // namespace report
+} // namespace sys

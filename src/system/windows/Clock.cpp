@@ -1,6 +1,6 @@
 #include "system/Clock.h"
 
-namespace report {
+namespace sys {
 
 LocalTime localTime(std::time_t when) {
     std::tm local{};
@@ -18,4 +18,4 @@ LocalTime localTime(std::time_t when) {
             static_cast<int>((shifted - when) / 60)};
 }
 
-} // namespace report
+} // namespace sys

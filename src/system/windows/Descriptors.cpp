@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-namespace report {
+namespace sys {
 
 using windows::handleOf;
 using windows::systemError;
@@ -187,4 +187,4 @@ void startWriteBack(int, std::uint64_t, std::uint64_t) {
     // Windows has no head start: FlushFileBuffers writes all of it before the page moves.
 }
 
-} // namespace report
+} // namespace sys

@@ -2,7 +2,7 @@
 // the watch is refused there before it starts, and these only keep the program whole.
 #include "system/FolderWatch.h"
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::vector<std::string> filesIn(const std::string&) {
     return {};
 }
 
-} // namespace report
+} // namespace sys

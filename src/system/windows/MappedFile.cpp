@@ -1,6 +1,6 @@
 #include "system/MappedFile.h"
 
-namespace report {
+namespace sys {
 
 // A mapped file cannot be cut short on Windows: its writer would fail instead. Reports are
 // read in large blocks there.
@@ -19,4 +19,4 @@ bool MappedFile::cut() const {
     return false;
 }
 
-} // namespace report
+} // namespace sys

@@ -1,9 +1,9 @@
 #include "system/MemoryAdvice.h"
 
-namespace report {
+namespace sys {
 
 void adviseLargeBuffer(void*, std::size_t) {
     // Large pages on Windows need a privilege that an ordinary user lacks.
 }
 
-} // namespace report
+} // namespace sys

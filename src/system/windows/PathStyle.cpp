@@ -2,7 +2,7 @@
 
 #include "system/windows/System.h"
 
-namespace report {
+namespace sys {
 
 PathStyle nativePathStyle() {
     return PathStyle::Windows;
@@ -15,4 +15,4 @@ std::string nameCaseFolded(std::string_view path) {
     return windows::narrow(wide);
 }
 
-} // namespace report
+} // namespace sys

@@ -11,7 +11,7 @@
 #include <random>
 #include <utility>
 
-namespace report {
+namespace sys {
 
 using windows::systemError;
 using windows::widen;
@@ -140,4 +140,4 @@ void PendingFile::finish(bool) {
 
 void removePendingPagesOnSignal() {}
 
-} // namespace report
+} // namespace sys

@@ -12,7 +12,7 @@
 #include <shellapi.h>
 #include <thread>
 
-namespace report {
+namespace sys {
 
 void prepareProcess() {
     secureStandardDescriptors();
@@ -109,4 +109,4 @@ std::thread quietThread(std::function<void()> body) {
     return std::thread(std::move(body));
 }
 
-} // namespace report
+} // namespace sys

@@ -2,7 +2,7 @@
 
 #include "system/windows/System.h"
 
-namespace report {
+namespace sys {
 
 namespace {
 
@@ -40,4 +40,4 @@ void syncFolder(const std::string&) {
     // Each page was moved into place with MOVEFILE_WRITE_THROUGH: its name is on the disk.
 }
 
-} // namespace report
+} // namespace sys

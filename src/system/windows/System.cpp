@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-namespace report::windows {
+namespace sys::windows {
 
 std::wstring widen(std::string_view utf8) {
     if (utf8.empty() || utf8.size() > INT_MAX) {
@@ -129,4 +129,4 @@ HANDLE openFile(const std::string& path, DWORD access, DWORD disposition, DWORD 
                          disposition, flags, nullptr);
 }
 
-} // namespace report::windows
+} // namespace sys::windows

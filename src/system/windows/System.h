@@ -8,7 +8,7 @@
 #include <system_error>
 #include <windows.h>
 
-namespace report::windows {
+namespace sys::windows {
 
 // UTF-8 to UTF-16 and back; a byte that is not UTF-8 becomes U+FFFD.
 std::wstring widen(std::string_view utf8);
@@ -33,4 +33,4 @@ int descriptorFor(HANDLE handle, bool forWriting);
 // Opens path with CreateFileW.
 HANDLE openFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0);
 
-} // namespace report::windows
+} // namespace sys::windows

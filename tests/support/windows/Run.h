@@ -16,7 +16,7 @@ struct RunResult {
 namespace run_detail {
 
 inline std::wstring widen(const std::string& utf8) {
-    return report::pathFromUtf8(utf8).wstring();
+    return sys::pathFromUtf8(utf8).wstring();
 }
 
 // One argument as the C runtime's parser of a command line reads it back.
