@@ -47,6 +47,16 @@ struct Loaded {
     std::optional<NulCut> nul;
 };
 
+// How a report whose first bytes are `start` starts to be read when `reading` is asked
+// for: a byte-order mark settles a guess (else `loaded.read` stays Guess), and `mark` of
+// those bytes are the mark, which is not text (one that names another encoding than the
+// one asked for is, as that encoding reads it).
+struct ReadingStart {
+    Loaded loaded;
+    std::size_t mark = 0;
+};
+ReadingStart readingStart(std::string_view start, Reading reading);
+
 // What the user is told about a NUL that ended the text of the report `name`.
 std::string nulCutMessage(const std::string& name, const Loaded::NulCut& cut);
 

@@ -151,6 +151,23 @@ std::string_view byteOrderMark(Reading reading) {
     }
 }
 
+ReadingStart readingStart(std::string_view start, Reading reading) {
+    ReadingStart r;
+    r.loaded.read = reading;
+    if (reading == Reading::Guess) {
+        r.loaded.why = Loaded::Why::ByteOrderMark;
+        for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
+            if (start.starts_with(byteOrderMark(marked))) {
+                r.loaded.read = marked;
+                break;
+            }
+        }
+    }
+    const std::string_view mark = byteOrderMark(r.loaded.read);
+    r.mark = start.starts_with(mark) ? mark.size() : 0;
+    return r;
+}
+
 namespace {
 
 // Reads until `size` bytes are in or the file ends; how many came.
@@ -222,22 +239,9 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
         }
         got += n;
     }
-    const std::string_view head(chunk.data(), got);
-    Loaded loaded;
-    loaded.read = reading;
-    if (reading == Reading::Guess) {
-        loaded.why = Loaded::Why::ByteOrderMark;
-        for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
-            if (head.starts_with(byteOrderMark(marked))) {
-                loaded.read = marked;
-                break;
-            }
-        }
-    }
-    // A byte-order mark is not text; one that names another encoding than the one the
-    // caller chose is, as that encoding reads it.
-    const std::size_t mark =
-        head.starts_with(byteOrderMark(loaded.read)) ? byteOrderMark(loaded.read).size() : 0;
+    const ReadingStart begun = readingStart(std::string_view(chunk.data(), got), reading);
+    Loaded loaded = begun.loaded;
+    const std::size_t mark = begun.mark;
     const bool guessing = loaded.read == Reading::Guess;
 
     // A stream (a pipe, standard input) tells its size only at its end. Its bytes are held

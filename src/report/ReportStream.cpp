@@ -165,22 +165,13 @@ std::string& readBuffer() {
 // What the report's first bytes say: a byte-order mark, and whether its letters are still
 // to be guessed. False for UTF-16, which is loaded instead.
 bool ReportStream::startWith(std::string_view start, Reading reading) {
+    const ReadingStart begun = readingStart(start, reading);
     Loaded& loaded = loaded_;
-    loaded.read = reading;
-    if (reading == Reading::Guess) {
-        loaded.why = Loaded::Why::ByteOrderMark;
-        for (const Reading marked : {Reading::Utf8, Reading::Utf16LE, Reading::Utf16BE}) {
-            if (start.starts_with(byteOrderMark(marked))) {
-                loaded.read = marked;
-                break;
-            }
-        }
-    }
+    loaded = begun.loaded;
     if (loaded.read == Reading::Utf16LE || loaded.read == Reading::Utf16BE) {
         return false;
     }
-    const std::string_view mark = byteOrderMark(loaded.read);
-    mark_ = start.starts_with(mark) ? mark.size() : 0;
+    mark_ = begun.mark;
     guessing_ = loaded.read == Reading::Guess;
     if (guessing_) {
         // Until a byte from 0x80 up says otherwise.
