@@ -601,7 +601,11 @@ std::string ReportStream::title(const LineList& heading, const Removal& removal)
     if (std::string own = PageTitle(heading, LineList({}, encoding)); !own.empty()) {
         return own;
     }
+    // A blank line, mostly, gives none: told without a list made of it.
     const auto titleOf = [&](std::string_view line) {
+        if (trimmedBlanks(line).empty()) {
+            return std::string();
+        }
         return PageTitle(LineList(), LineList(std::string(line), encoding));
     };
     if (indexed_) {
