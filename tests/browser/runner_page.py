@@ -35,6 +35,9 @@ STATE = SETTLED + """.then(() => {
           cards: cards.hidden || getComputedStyle(cards).display === 'none' ? [] :
             [...cards.children].map(li => li.textContent),
           cardsFit: [...cards.children].every(li => li.scrollWidth <= li.clientWidth + 1),
+          cardTop: cards.children.length ? rect(cards.children[0]).top : null,
+          cardBottom: cards.children.length ? rect(cards.children[0]).bottom : null,
+          innerHeight: innerHeight,
           columns: pre.dataset.columns, text: """ + SHOWN + """};
 })"""
 
@@ -49,6 +52,21 @@ def big_report(rows):
         lines.append("%5d %5d %-22s %s %-5s %-16s %7s" % (
             i, i + 10000, name, "FM"[i % 2], "F4049", "Harbourtown",
             "%d:%02d:%02d" % (2 + i // 3600, i // 60 % 60, i % 60)))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def many_groups_report():
+    """A race of 40 age groups (both sexes, five years each), two runners in each, under a
+    title that wraps on a phone."""
+    lines = ["             CROSSWIND CITY MARATHON AND HALF MARATHON 2026", "",
+             "Place Bib   Name                   S Div   Town             Time",
+             "===== ===== ====================== = ===== ================ ======="]
+    groups = ["%s%02d%02d" % (sex, age, age + 4) for sex in "FM" for age in range(0, 100, 5)]
+    for i in range(1, 2 * len(groups) + 1):
+        group = groups[i % len(groups)]
+        lines.append("%5d %5d %-22s %s %-5s %-16s %7s" % (
+            i, 300 + i, "Runner %d Brisk" % i, group[0], group, "Harbourtown",
+            "3:%02d:%02d" % (i // 60, i % 60)))
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -262,6 +280,20 @@ def main():
             check(not printed["bars"], "the find bar, chips or cards print")
             check(printed["fits"], "the report's columns are wider than the paper")
 
+            # A race of many age groups: the found runner's card, not the chips, fills the
+            # phone's first screen.
+            write(os.path.join(work, "many.rpt"), many_groups_report())
+            subprocess.run([rpt2html, "-q", "--frame", "modern", os.path.join(work, "many.rpt")],
+                           check=True)
+            page.open("file://" + os.path.join(work, "many.html") + "#find=Runner%2077%20", 390)
+            seen = state()
+            check(len(seen["cards"]) == 1 and "Bib 377" in seen["cards"][0] and
+                  page.js("document.querySelectorAll('.chips button').length") == 42,
+                  "many groups' card: %r" % seen["cards"])
+            check(seen["cardTop"] is not None and seen["cardTop"] <= seen["innerHeight"] / 2,
+                  "with 40 age groups the card starts %r px down a screen of %r px"
+                  % (seen["cardTop"], seen["innerHeight"]))
+
             # Every shared report with a column rule: its heading in sight, a runner's card.
             if not os.path.isdir(SHARED):
                 print("runner page: %s is missing; the shared reports are skipped" % SHARED)
@@ -289,6 +321,10 @@ def main():
                         check(seen["cards"] and all(runner in c for c in seen["cards"][:1]),
                               "%s: no card for %s: %r" % (name, runner, seen["cards"][:1]))
                         check(seen["cardsFit"], "%s: a card is wider than the phone" % name)
+                        check(seen["cardBottom"] is not None and
+                              seen["cardBottom"] <= seen["innerHeight"],
+                              "%s: the card is below the first screen (%r of %r px)"
+                              % (name, seen["cardBottom"], seen["innerHeight"]))
                     elif not columns:
                         without.append(name[:2])
                         word = next(w for w in seen["text"].split() if len(w) > 4)
