@@ -695,7 +695,7 @@ void MainWindow::showPage() {
         }
         if (!QFileInfo(lastPage_).isFile()) {
             const std::string page = app::toPath(lastPage_);
-            throw sys::ReportError("Cannot open file " + page, page,
+            throw sys::EFOpenError(page,
                                    std::make_error_code(std::errc::no_such_file_or_directory));
         }
         if (!showInBrowser(QUrl::fromLocalFile(lastPage_))) {
