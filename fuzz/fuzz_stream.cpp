@@ -1,7 +1,8 @@
 // The page made as the report is read against the page of the report loaded: byte for
 // byte alike, and read alike (encoding, why, a NUL's place), plain and with a marked
-// heading's copies or the finder's furniture removed on the lines where they lie. The
-// first byte chooses the reading and what goes; the rest is the report file.
+// heading's copies or the finder's furniture removed on the lines where they lie; and the
+// plain page of the same bytes coming once, through a stream, alike too. The first byte
+// chooses the reading and what goes; the rest is the report file.
 
 #include "FuzzCommon.h"
 #include "report/DeleteHeaders.h"
@@ -9,6 +10,8 @@
 #include "support/StreamedPage.h"
 
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,50 @@ class MemoryFile {
   private:
     int fd_;
 };
+
+// The page of a report written by `write`, in memory.
+std::string pageIn(const PageWrite& write) {
+    MemoryFile page;
+    const std::string name = "page";
+    sys::BlockWriter out(page.fd(), name);
+    write(out);
+    out.flush();
+    return page.bytes();
+}
+
+// The report's bytes coming once, through a stream, as a pipe hands them over: its plain
+// page as it comes, or (UTF-16) loaded with what the stream read first.
+void checkComingOnce(std::string_view bytes, report::Reading reading, const BothWays& both) {
+    int fds[2];
+    FUZZ_CHECK(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fds[1], bytes.data() + at,
+                                     std::min<std::size_t>(4096, bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0) {
+                break;
+            }
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    std::string readAlready;
+    auto stream = report::ReportStream::openStream(
+        fds[0], "stream", report::LineList::kDefaultCapacity, reading, readAlready);
+    if (stream) {
+        FUZZ_CHECK(pageIn([&](sys::BlockWriter& out) { stream->writeClassicPage(out); }) ==
+                   both.loadedPage);
+        FUZZ_CHECK(sameReading(stream->loaded(), both.loaded));
+        FUZZ_CHECK(stream->title(report::LineList()) == both.loadedTitle);
+    } else {
+        report::LineList loaded;
+        loaded.loadFromFd(fds[0], "stream", report::LineList::kDefaultCapacity, reading,
+                          readAlready);
+        FUZZ_CHECK(classicPage(loaded) == both.loadedPage);
+    }
+    ::close(fds[0]);
+    writer.join();
+}
 
 } // namespace
 
@@ -61,15 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return heading ? report::RemovalOf(rep, *heading) : report::Removal();
         };
     }
-    const BothWays both =
-        pageBothWays(report.path(), reading, removalOf, [](const PageWrite& write) {
-            MemoryFile page;
-            const std::string name = "page";
-            sys::BlockWriter out(page.fd(), name);
-            write(out);
-            out.flush();
-            return page.bytes();
-        });
+    const BothWays both = pageBothWays(report.path(), reading, removalOf, pageIn);
     if (both.streamedPage) {
         FUZZ_CHECK(*both.streamedPage == both.loadedPage);
         FUZZ_CHECK(sameReading(both.streamed, both.loaded));
@@ -80,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool utf16 = both.loaded.read == report::Reading::Utf16LE ||
                            both.loaded.read == report::Reading::Utf16BE;
         FUZZ_CHECK(utf16 || removalOf);
+    }
+    if (!removalOf) {
+        checkComingOnce(bytes, reading, both);
     }
     return 0;
 }
