@@ -168,22 +168,7 @@ ReadingStart readingStart(std::string_view start, Reading reading) {
     return r;
 }
 
-namespace {
-
-// Reads until `size` bytes are in or the file ends; how many came.
-std::size_t readFull(int fd, char* into, std::size_t size, const std::string& name) {
-    std::size_t got = 0;
-    while (got < size) {
-        const std::size_t n = sys::readSome(fd, into + got, size - got, name);
-        if (n == 0) {
-            break;
-        }
-        got += n;
-    }
-    return got;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string normalizeBreaks(std::string_view bytes) {
     std::string out;
@@ -257,7 +242,7 @@ Loaded LineList::loadFromFd(int fd, const std::string& name, std::size_t capacit
         while (!nul && !ended && heldBytes <= capacity) {
             // Filled whole: a pipe hands over far less than a piece at a time.
             std::string piece(chunk.size(), '\0');
-            const std::size_t filled = readFull(fd, piece.data(), piece.size(), name);
+            const std::size_t filled = sys::readFull(fd, piece.data(), piece.size(), name);
             ended = filled < piece.size(); // a terminal would wait for another end if read again
             piece.resize(filled);
             nul = std::memchr(piece.data(), '\0', filled) != nullptr;
@@ -372,7 +357,7 @@ std::string readFileUpTo(const std::string& path, std::size_t limit) {
                                               : std::make_error_code(std::errc::is_a_directory));
     }
     std::string bytes(limit + 1, '\0');
-    bytes.resize(readFull(fd.get(), bytes.data(), bytes.size(), path));
+    bytes.resize(sys::readFull(fd.get(), bytes.data(), bytes.size(), path));
     return bytes;
 }
 

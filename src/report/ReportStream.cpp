@@ -269,14 +269,12 @@ std::size_t ReportStream::next(char* into, std::size_t room, std::uint64_t at) {
 }
 
 std::size_t ReportStream::readOnce(char* into, std::size_t room) {
-    // Filled whole, as a pipe hands over far less at a time; once it has ended it is never
-    // read again (a terminal would wait for another end).
-    std::size_t got = 0;
-    while (!ended_ && got < room) {
-        const std::size_t n = sys::readSome(input_, into + got, room - got, name_);
-        ended_ = n == 0;
-        got += n;
+    // Once it has ended it is never read again: a terminal would wait for another end.
+    if (ended_) {
+        return 0;
     }
+    const std::size_t got = sys::readFull(input_, into, room, name_);
+    ended_ = got < room;
     readSoFar_ += got;
     return got;
 }
@@ -310,9 +308,13 @@ void ReportStream::guessFrom(std::uint64_t from, std::string_view atHand) {
         more = scan(piece->data() + skip, piece->size() - skip);
         at += piece->size() - skip;
     }
+    std::string block;
     while (more) {
-        // What a report that comes once reads here is written after what was at hand.
-        std::string block(kReadBlock, '\0');
+        // What a report that comes once reads here is kept, to be written after what was
+        // at hand: each block is then a new one.
+        if (block.size() != kReadBlock) {
+            block.assign(kReadBlock, '\0');
+        }
         const std::size_t n = once_ ? readOnce(block.data(), block.size())
                                     : sys::readAt(input_, block.data(), block.size(), at, name_);
         if (n == 0) {
@@ -355,10 +357,13 @@ void ReportStream::noteNul(std::uint64_t at) {
     loaded_.nul = Loaded::NulCut{at, total - at};
 }
 
-// As title() reads a report file's lines again.
 void ReportStream::FirstTextLine::feed(std::string_view bytes) {
     for (const char c : bytes) {
         if (found_) {
+            return;
+        }
+        if (c == '\0') {
+            found_ = true; // the text ends here, with the line so far
             return;
         }
         if (c == '\r' || c == '\n') {
@@ -622,40 +627,19 @@ std::string ReportStream::title(const LineList& heading, const Removal& removal)
     if (once_) {
         return titleOf(firstLine_.line());
     }
-    // Read again from the start, a line at a time, as far as the first that is not blank:
-    // mostly the first line.
+    // Read again from the start as far as the first line that is not blank (mostly the
+    // first line), or the NUL that ends the text.
     std::string& buffer = readBuffer();
-    std::string line;
-    bool afterCr = false;
-    for (std::uint64_t at = mark_;;) {
+    FirstTextLine first;
+    for (std::uint64_t at = mark_; !first.found();) {
         const std::size_t n = sys::readAt(input_, buffer.data(), kReadBlock, at, name_);
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\0') {
-                return titleOf(line);
-            }
-            if (c == '\r' || c == '\n') {
-                if (c == '\n' && afterCr) {
-                    afterCr = false; // the LF of a CR LF
-                    continue;
-                }
-                afterCr = c == '\r';
-                if (std::string title = titleOf(line); !title.empty()) {
-                    return title;
-                }
-                line.clear();
-                continue;
-            }
-            afterCr = false;
-            if (line.size() < LineList::kReadLimit) {
-                line += c;
-            }
-        }
         if (n == 0) {
-            return titleOf(line);
+            break;
         }
+        first.feed(std::string_view(buffer.data(), n));
         at += n;
     }
+    return titleOf(first.line());
 }
 
 } // namespace report

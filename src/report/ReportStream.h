@@ -80,8 +80,9 @@ class ReportStream {
     std::size_t pages() const { return pages_.pages(); }
 
   private:
-    // The first line that is not blank, kept as it passes, up to the length a title reads:
-    // a report that comes once cannot be read again for it.
+    // The first line that is not blank, kept as its bytes pass, up to the length a title
+    // reads (a NUL ends the text, and the line with it): a report that comes once cannot be
+    // read again for it, and a file is read only as far as it.
     class FirstTextLine {
       public:
         void feed(std::string_view bytes);

@@ -74,6 +74,20 @@ FileStatus statusOf(int fd);
 // Reads what is there, up to room bytes; 0 at the end. Throws EFReadError naming `name`.
 std::size_t readSome(int fd, char* into, std::size_t room, const std::string& name);
 
+// Reads until `room` bytes are in or the input ends, as a pipe hands over far less at a
+// time; how many came, fewer only at the end. Throws EFReadError naming `name`.
+inline std::size_t readFull(int fd, char* into, std::size_t room, const std::string& name) {
+    std::size_t got = 0;
+    while (got < room) {
+        const std::size_t n = readSome(fd, into + got, room - got, name);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    return got;
+}
+
 // Reads what is there from byte `offset` of a file on, up to room bytes, wherever the
 // descriptor stands (it may move); 0 at the end. Throws EFReadError naming `name`.
 std::size_t readAt(int fd, char* into, std::size_t room, std::uint64_t offset,
